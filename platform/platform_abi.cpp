@@ -1,0 +1,3 @@
+#include "platform/platform_abi.h"
+
+int dm::platformAbi() { return kPlatformAbi; }
