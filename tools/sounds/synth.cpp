@@ -48,39 +48,40 @@ double Mix::envelope(double t, double length, double decay) {
   return attack * release * std::exp(-decay * t);
 }
 
-void Mix::tone(double start, double length, double hz, double amp, Partials partials, double decay) {
+template <typename Voice>
+void Mix::add(double start, double length, double amp, double decay, Voice voice) {
   const std::size_t begin = first(start);
   const std::size_t n = count(start, length);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
+    samples_[begin + i] += amp * envelope(t, length, decay) * voice(t);
+  }
+}
+
+void Mix::tone(double start, double length, double hz, double amp, Partials partials, double decay) {
+  add(start, length, amp, decay, [&](double t) {
     double v = 0.0;
     int harmonic = 1;
     for (double p : partials) {
       v += p * std::sin(kTwoPi * hz * harmonic * t);
       ++harmonic;
     }
-    samples_[begin + i] += amp * envelope(t, length, decay) * v;
-  }
+    return v;
+  });
 }
 
 void Mix::glide(double start, double length, double fromHz, double toHz, double amp, double decay) {
-  const std::size_t begin = first(start);
-  const std::size_t n = count(start, length);
   const double ratio = std::log(toHz / fromHz) / length;
   double phase = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double hz = fromHz * std::exp(ratio * t);
-    samples_[begin + i] += amp * envelope(t, length, decay) * (std::sin(phase) + 0.25 * std::sin(3.0 * phase));
-    phase += kTwoPi * hz / kRate;
-  }
+  add(start, length, amp, decay, [&](double t) {
+    const double v = std::sin(phase) + 0.25 * std::sin(3.0 * phase);
+    phase += kTwoPi * fromHz * std::exp(ratio * t) / kRate;
+    return v;
+  });
 }
 
 void Mix::bell(double start, double length, double hz, double amp, Partials ratios, double decay) {
-  const std::size_t begin = first(start);
-  const std::size_t n = count(start, length);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  add(start, length, amp, decay, [&](double t) {
     double v = 0.0;
     double weight = 1.0;
     double partialDecay = decay;
@@ -89,26 +90,23 @@ void Mix::bell(double start, double length, double hz, double amp, Partials rati
       weight *= 0.6;
       partialDecay *= 1.5;  // higher partials die first, as in struck metal
     }
-    samples_[begin + i] += amp * envelope(t, length, decay) * v;
-  }
+    return v;
+  });
 }
 
 void Mix::noise(double start, double length, double amp, double decay, double lowCutHz, double highCutHz) {
-  const std::size_t begin = first(start);
-  const std::size_t n = count(start, length);
   const double hp = std::exp(-kTwoPi * lowCutHz / kRate);
   const double lp = 1.0 - std::exp(-kTwoPi * highCutHz / kRate);
   NoiseSource source;
   double lowPassed = 0.0;
   double previousIn = 0.0;
   double highPassed = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  add(start, length, amp, decay, [&](double) {
     lowPassed += lp * (source.next() - lowPassed);
     highPassed = hp * (highPassed + lowPassed - previousIn);
     previousIn = lowPassed;
-    samples_[begin + i] += amp * envelope(t, length, decay) * highPassed;
-  }
+    return highPassed;
+  });
 }
 
 std::vector<std::int16_t> Mix::render(double peak) const {

@@ -35,6 +35,9 @@ private:
   std::size_t first(double start) const;
   std::size_t count(double start, double length) const;
   static double envelope(double t, double length, double decay);
+  // Adds amp * envelope * voice(t) over the voice's samples, t from 0.
+  template <typename Voice>
+  void add(double start, double length, double amp, double decay, Voice voice);
 
   std::vector<double> samples_;
 };
