@@ -22,7 +22,7 @@ TPlugMessage makePlugMessage(uint16_t code, uint16_t score) {
   message.bytes[0] = kPlugMarker;
   message.bytes[kPlugCodeOffset] = static_cast<uint8_t>(code & 0xFF);
   message.bytes[kPlugCodeOffset + 1] = static_cast<uint8_t>(code >> 8);
-  if (message.length > kPlugScoreOffset + 1) {
+  if (message.length == kPlugClientLongLength) {
     message.bytes[kPlugScoreOffset] = static_cast<uint8_t>(score & 0xFF);
     message.bytes[kPlugScoreOffset + 1] = static_cast<uint8_t>(score >> 8);
   }

@@ -51,7 +51,7 @@ struct TPlugMessage {
 };
 
 // The message of `code` at its own length: marker 1, the code, `score` in bytes 3-4
-// when the length reaches them (the client's smScore and smTopTen), zeros elsewhere.
+// of the client's 45-byte form (smScore, smTopTen), zeros everywhere else.
 TPlugMessage makePlugMessage(uint16_t code, uint16_t score = 0);
 
 // Reads a delivered message without ever touching a byte at or past `length`.

@@ -1,0 +1,96 @@
+#include "common/top_ten_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dm {
+namespace {
+
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, const uint8_t* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Counts what a read-only attribute would forbid; absence is fine.
+bool mayReplace(const std::string& path, mode_t& mode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    mode = 0644;
+    return errno == ENOENT;
+  }
+  mode = st.st_mode & 07777;
+  return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
+}
+
+bool syncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+TopTenLoad readTopTenFile(const std::string& path, TopTenBytes& buffer) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? TopTenLoad::Missing : TopTenLoad::Unreadable;
+  std::size_t got = 0;
+  TopTenLoad outcome = TopTenLoad::Loaded;
+  while (got < buffer.size()) {
+    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      outcome = TopTenLoad::Unreadable;
+      break;
+    }
+    if (n == 0) {
+      outcome = TopTenLoad::Short;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return outcome;
+}
+
+bool replaceTopTenFile(const std::string& path, const TopTenBytes& bytes) {
+  mode_t mode;
+  if (!mayReplace(path, mode)) return false;
+  const std::string directory = directoryOf(path);
+  // mkstemp gives every writer its own file, so two saves never write into one.
+  std::string temp = directory + "/." + baseNameOf(path) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename is only durable once the directory entry itself reaches the disk.
+  return syncDirectory(directory);
+}
+
+}  // namespace dm
