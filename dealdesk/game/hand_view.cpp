@@ -1,0 +1,9 @@
+#include "dealdesk/game/hand_view.h"
+
+namespace dm {
+
+std::string_view MessageCaption(TMessageKind kind) {
+  return kind == mkWarning ? "Warning" : "Information";
+}
+
+}  // namespace dm
