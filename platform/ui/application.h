@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/ui/clock.h"
+#include "platform/ui/events.h"
+
+namespace dm::ui {
+
+class Backend;
+class Form;
+class Timer;
+class InputQueue;
+struct InputEvent;
+
+enum class BackendKind { Sdl, Headless };
+
+// Chooses the backend for this process before the application is first used and
+// returns whether that is the backend in force (false when another one was already
+// chosen). Without a call, DM_UI_BACKEND=sdl|headless decides, else SDL when
+// DISPLAY is set, else headless.
+bool selectBackend(BackendKind kind);
+
+// An opaque window identity that crosses C interfaces (a terminal's window given
+// as the owner of a module's windows). 0 names no window.
+using WindowHandle = std::uintptr_t;
+
+// The process's one event loop, clock, timer queue and set of top-level windows.
+// Everything but post() belongs to the UI thread.
+class Application {
+public:
+  // Created on first use with the chosen backend; lives until the process ends.
+  static Application& instance();
+
+  BackendKind backendKind() const { return kind_; }
+  Clock& clock();
+  Millis now() { return clock().now(); }
+
+  // Runs the loop until `done` returns true: posted work, input, due timers and paint
+  // requests are dispatched, and when nothing is pending the loop sleeps until the
+  // next timer is due or something arrives. `done` is checked before each wait.
+  void pumpUntil(const std::function<bool()>& done);
+  // Dispatches what is pending now without waiting; returns whether anything was.
+  bool processPending();
+  // Paints the dirty parts of every visible form and presents them.
+  void processPaints();
+
+  // Thread-safe: queues `fn` to run on the UI thread and wakes the loop.
+  void post(std::function<void()> fn);
+
+  // Called after each dispatched input or timer event (the terminal steps its
+  // module there). Replaces the previous hook; an empty function removes it.
+  void setAfterEventHook(std::function<void()> hook) { afterEvent_ = std::move(hook); }
+
+  // Owner of the top-level windows created after this call that name no owner.
+  void setOwnerWindow(WindowHandle owner) { owner_ = owner; }
+  WindowHandle ownerWindow() const { return owner_; }
+  // The form behind a handle, or nullptr when it is no longer there.
+  Form* formFromHandle(WindowHandle handle) const;
+
+  // The innermost form running a modal loop, or nullptr. While one runs, input to
+  // every other window is refused.
+  Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
+
+  // Size of the screen that windows are centred on.
+  int screenWidth() const;
+  int screenHeight() const;
+
+  // Internal: the backend and the form and timer registries.
+  Backend& backend() { return *backend_; }
+  void enqueueInput(const InputEvent& event);
+  void addForm(Form& form);
+  void removeForm(Form& form);
+  void addTimer(Timer& timer);
+  void removeTimer(Timer& timer);
+  void timerChanged(Timer& timer);
+  void pushModal(Form& form);
+  void popModal(Form& form);
+  const std::vector<Form*>& forms() const { return forms_; }
+
+private:
+  Application(BackendKind kind, std::unique_ptr<Backend> backend);
+  ~Application();
+  bool runPosted();
+  bool dispatchInput();
+  bool fireDueTimer();
+  Timer* nextTimer() const;
+  void afterEvent();
+
+  BackendKind kind_;
+  std::unique_ptr<Backend> backend_;
+  std::vector<Form*> forms_;
+  std::vector<Form*> modal_;
+  std::vector<Timer*> timers_;
+  std::unique_ptr<InputQueue> input_;
+  unsigned long long timerSequence_ = 0;
+  std::function<void()> afterEvent_;
+  WindowHandle owner_ = 0;
+
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+// Shorthand for Application::instance().
+inline Application& app() { return Application::instance(); }
+
+}  // namespace dm::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/geometry.h"
+
+namespace dm::ui {
+
+// Positions are in pixels, local to the control that receives the event.
+using Point = gfx::Point;
+
+enum class MouseButton : std::uint8_t { Left, Right, Middle };
+
+// Modifier keys held while an event happened; a bit set.
+enum class Modifiers : std::uint8_t { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+constexpr Modifiers operator|(Modifiers a, Modifiers b) {
+  return static_cast<Modifiers>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool has(Modifiers set, Modifiers m) {
+  return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(m)) != 0;
+}
+
+// Press, release or double-click press of one mouse button. `doubleClick` marks the
+// second press of a double click (and the release that follows it).
+struct MouseEvent {
+  Point pos;
+  MouseButton button = MouseButton::Left;
+  Modifiers mods = Modifiers::None;
+  bool doubleClick = false;
+};
+
+struct MoveEvent {
+  Point pos;
+  Modifiers mods = Modifiers::None;
+};
+
+enum class Key : std::uint16_t {
+  Unknown, Tab, Enter, Escape, Space, Backspace, Delete,
+  Left, Right, Up, Down, Home, End, PageUp, PageDown, F1, Character
+};
+
+// A key going down. `ch` is the character it types (Key::Character, Key::Space),
+// 0 for keys that type nothing.
+struct KeyEvent {
+  Key key = Key::Unknown;
+  Modifiers mods = Modifiers::None;
+  char32_t ch = 0;
+};
+
+}  // namespace dm::ui
