@@ -30,6 +30,8 @@ public:
 
   Pixel* data() { return pixels_.data(); }
   const Pixel* data() const { return pixels_.data(); }
+  // Row y (0 <= y < height()), width() pixels.
+  const Pixel* rowData(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
 
   friend bool operator==(const Picture&, const Picture&) = default;
 

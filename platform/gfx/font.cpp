@@ -1,0 +1,27 @@
+#include "platform/gfx/font.h"
+
+#include "platform/gfx/font_engine.h"
+
+namespace dm::gfx {
+
+int Font::textWidth(std::string_view text) const {
+  auto* face = detail::sizedFace(*this);
+  return face ? face->textWidth(text) : 0;
+}
+
+int Font::textHeight() const {
+  auto* face = detail::sizedFace(*this);
+  return face ? face->ascent() + face->descent() : 0;
+}
+
+int Font::ascent() const {
+  auto* face = detail::sizedFace(*this);
+  return face ? face->ascent() : 0;
+}
+
+std::string Font::resolvedFamily() const {
+  auto* face = detail::sizedFace(*this);
+  return face ? face->family() : std::string();
+}
+
+}  // namespace dm::gfx
