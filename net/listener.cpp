@@ -1,0 +1,124 @@
+#include "net/listener.h"
+
+namespace dm::net {
+
+namespace {
+
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+
+std::string peerOf(Link::Socket& s) {
+  asio::error_code ec;
+  auto ep = s.remote_endpoint(ec);
+  if (ec) return "unknown";
+  return ep.address().to_string() + ":" + std::to_string(ep.port());
+}
+
+bool fromLoopback(Link::Socket& s) {
+  asio::error_code ec;
+  auto ep = s.remote_endpoint(ec);
+  if (ec) return false;
+  auto a = ep.address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  return a.is_loopback();
+}
+
+}  // namespace
+
+std::shared_ptr<Listener> Listener::open(asio::io_context& io, ListenerOptions options,
+                                         ListenerCallbacks callbacks) {
+  return std::shared_ptr<Listener>(new Listener(io, std::move(options), std::move(callbacks)));
+}
+
+Listener::Listener(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks)
+    : io_(io), options_(std::move(options)), callbacks_(std::move(callbacks)), acceptor_(io) {
+  acceptor_.open(options_.endpoint.protocol());
+  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+  acceptor_.bind(options_.endpoint);
+  acceptor_.listen();
+}
+
+void Listener::start() { acceptNext(); }
+
+void Listener::close() {
+  closed_ = true;
+  asio::error_code ignored;
+  acceptor_.close(ignored);
+}
+
+void Listener::acceptNext() {
+  if (closed_) return;
+  auto self = shared_from_this();
+  acceptor_.async_accept([self](const asio::error_code& ec, Link::Socket socket) {
+    if (self->closed_) return;
+    if (!ec) {
+      asio::error_code ignored;
+      socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+      self->sniff(std::make_shared<Link::Socket>(std::move(socket)));
+    }
+    self->acceptNext();
+  });
+}
+
+void Listener::sniff(std::shared_ptr<Link::Socket> socket) {
+  auto timer = std::make_shared<asio::steady_timer>(io_, options_.handshakeTimeout);
+  timer->async_wait([socket](const asio::error_code& ec) {
+    if (!ec) {
+      asio::error_code ignored;
+      socket->close(ignored);
+    }
+  });
+  auto first = std::make_shared<unsigned char>(0);
+  auto self = shared_from_this();
+  socket->async_receive(
+      asio::buffer(first.get(), 1), asio::socket_base::message_peek,
+      [self, socket, timer, first](const asio::error_code& ec, std::size_t n) {
+        std::string peer = peerOf(*socket);
+        auto refuse = [&](const std::string& why) {
+          timer->cancel();
+          asio::error_code ignored;
+          socket->close(ignored);
+          if (self->callbacks_.onRefused) self->callbacks_.onRefused(peer, why);
+        };
+        if (ec || n == 0) return refuse(ec == asio::error::operation_aborted
+                                            ? "nothing received within the handshake time"
+                                            : "closed before sending anything");
+        if (*first == kTlsHandshakeRecord) {
+          if (!self->options_.tls) return refuse("TLS link refused: this host has no certificate");
+          return self->handshake(socket, timer);
+        }
+        if (self->options_.plain == PlainPolicy::Refuse || !fromLoopback(*socket)) {
+          return refuse("plain link from another machine refused: only TLS is accepted off loopback");
+        }
+        timer->cancel();
+        if (self->callbacks_.onLink) self->callbacks_.onLink(Link(std::move(*socket)));
+      });
+}
+
+void Listener::handshake(std::shared_ptr<Link::Socket> socket,
+                         std::shared_ptr<asio::steady_timer> timer) {
+  auto stream = std::make_shared<Link::TlsStream>(std::move(*socket), *options_.tls);
+  // The timer closes the socket it was given, which has been moved from; re-aim it.
+  timer->cancel();
+  timer->expires_after(options_.handshakeTimeout);
+  timer->async_wait([stream](const asio::error_code& ec) {
+    if (!ec) {
+      asio::error_code ignored;
+      stream->next_layer().close(ignored);
+    }
+  });
+  auto self = shared_from_this();
+  stream->async_handshake(asio::ssl::stream_base::server,
+                          [self, stream, timer](const asio::error_code& ec) {
+                            timer->cancel();
+                            std::string peer = peerOf(stream->next_layer());
+                            if (ec) {
+                              if (self->callbacks_.onRefused) {
+                                self->callbacks_.onRefused(peer, "TLS handshake failed: " + ec.message());
+                              }
+                              return;
+                            }
+                            if (self->callbacks_.onLink) self->callbacks_.onLink(Link(std::move(*stream)));
+                          });
+}
+
+}  // namespace dm::net

@@ -1,0 +1,61 @@
+// Accepts links on one address. The first byte a caller sends tells the kind of
+// link: 0x16 opens a TLS handshake, anything else is taken as plain frames.
+// Plain links are accepted only from loopback addresses (PlainPolicy), so a
+// caller on another machine always talks TLS.
+//
+// [io-thread] All callbacks run on the io_context's thread.
+#ifndef DM_NET_LISTENER_H
+#define DM_NET_LISTENER_H
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/link.h"
+#include "net/session.h"
+
+namespace dm::net {
+
+enum class PlainPolicy { LoopbackOnly, Refuse };
+
+struct ListenerOptions {
+  asio::ip::tcp::endpoint endpoint;
+  asio::ssl::context* tls = nullptr;  // not owned; null: TLS callers are refused
+  PlainPolicy plain = PlainPolicy::LoopbackOnly;
+  Millis handshakeTimeout{10000};  // from accept to a usable link
+};
+
+struct ListenerCallbacks {
+  // A usable link, plain or with its TLS handshake done.
+  std::function<void(Link)> onLink;
+  // A caller turned away before any frame: one line for the log.
+  std::function<void(const std::string& peer, const std::string& reason)> onRefused;
+};
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  // Binds and listens at once; throws std::system_error when the address is taken
+  // or cannot be used.
+  static std::shared_ptr<Listener> open(asio::io_context& io, ListenerOptions options,
+                                        ListenerCallbacks callbacks);
+
+  void start();
+  void close();
+  asio::ip::tcp::endpoint localEndpoint() const { return acceptor_.local_endpoint(); }
+
+ private:
+  Listener(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks);
+  void acceptNext();
+  void sniff(std::shared_ptr<Link::Socket> socket);
+  void handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer);
+
+  asio::io_context& io_;
+  ListenerOptions options_;
+  ListenerCallbacks callbacks_;
+  asio::ip::tcp::acceptor acceptor_;
+  bool closed_ = false;
+};
+
+}  // namespace dm::net
+
+#endif

@@ -1,0 +1,189 @@
+// The messages of the host <-> terminal protocol, one struct per frame kind.
+// T->H: sent by the terminal, H->T: by the host. Texts are u16-length-prefixed
+// bytes, blobs u32-length-prefixed, every number little-endian (wire.h).
+//
+// A conversation, in order:
+//   T->H Hello            H->T Hello (or Error IncompatibleVersion, then close)
+//   T->H Login            H->T LoginResult (a refusal may be retried)
+//   T->H StartGame        H->T Manifest
+//   T->H CacheReport      H->T [DeliveryBegin, {FileBegin, FileChunk*, FileEnd}*]
+//                         H->T GameStart
+//   both PlugData ...     H->T DialogShow  /  T->H DialogClosed
+//   either InstanceEnd    (the game may be started again after its InstanceEnd)
+//   either Error          (then the link is closed)
+//   either Ping           (any time after Hello; keeps an idle link open)
+#ifndef DM_NET_MESSAGES_H
+#define DM_NET_MESSAGES_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/frame.h"
+
+namespace dm::net {
+
+inline constexpr std::uint32_t kProtocolMagic = 0x504E4D44;  // "DMNP"
+inline constexpr std::uint16_t kProtocolVersion = 1;
+
+using Sha256 = std::array<std::uint8_t, 32>;
+
+// Both ways, first frame of each side: magic, version, the sender's program.
+struct Hello {
+  std::uint16_t version = kProtocolVersion;
+  std::string program;  // e.g. "drawmaster 1.50", for the other side's log
+  std::uint32_t magic = kProtocolMagic;
+};
+
+enum class LoginMethod : std::uint8_t { Password = 1, Token = 2 };
+
+// T->H. `secret` is the password or the one-time token; it is never logged.
+struct Login {
+  LoginMethod method = LoginMethod::Password;
+  std::string user;
+  std::string secret;
+};
+
+enum class LoginStatus : std::uint8_t { Accepted = 0, Refused = 1, Busy = 2 };
+
+// H->T. Accepted: `text` is the handle the plug-ins see. Otherwise one line to show.
+struct LoginResult {
+  LoginStatus status = LoginStatus::Refused;
+  std::string text;
+};
+
+// T->H: start the host's game for this caller.
+struct StartGame {};
+
+// H->T, before any file: the signed manifest of the client bundle, as the host
+// keeps it ("dealdesk.manifest", "dealdesk.manifest.sig"); see manifest.h.
+struct Manifest {
+  Bytes manifest;
+  Bytes signature;
+};
+
+struct CachedFile {
+  std::string name;
+  Sha256 sha256{};
+};
+
+// T->H: what the terminal holds for this host. Empty texts and an empty fixed
+// record when it holds no client module. `fixedInfo` is the module's fixed
+// version record (52 bytes, the file version halves at bytes 8 and 12).
+struct CacheReport {
+  std::string companyName;
+  std::string internalName;
+  std::string fileVersion;
+  std::string fileDescription;
+  Bytes fixedInfo;
+  std::vector<CachedFile> files;
+};
+
+// H->T: delivery follows; `totalSize` bytes in `fileCount` files, for progress.
+struct DeliveryBegin {
+  std::uint32_t totalSize = 0;
+  std::uint16_t fileCount = 0;
+};
+
+// H->T: the next file, a bare name from the bundle's list, `size` bytes to come.
+struct FileBegin {
+  std::string name;
+  std::uint32_t size = 0;
+};
+
+// H->T: the next bytes of the current file (the whole body).
+struct FileChunk {
+  Bytes data;
+};
+
+// H->T: the current file is complete; its SHA-256 as the host computed it.
+struct FileEnd {
+  Sha256 sha256{};
+};
+
+enum class Delivery : std::uint8_t { CacheCurrent = 0, Delivered = 1 };
+
+// H->T: load the client module `clientModule` for instance `instance`.
+struct GameStart {
+  std::uint32_t instance = 0;
+  std::string title;
+  std::string clientModule;
+  Delivery delivery = Delivery::CacheCurrent;
+};
+
+// Both ways: one plug-in message (at most 65535 bytes) for instance `instance`.
+struct PlugData {
+  std::uint32_t instance = 0;
+  Bytes message;
+};
+
+struct DialogText {
+  std::uint16_t controlId = 0;
+  std::string text;
+};
+
+// H->T: show a dialog for instance `instance`: the binary dialog template as
+// the module carries it (dm::res::decodeDialogTemplate reads it), the title the
+// instance set and the texts of its controls.
+struct DialogShow {
+  std::uint32_t instance = 0;
+  std::uint16_t templateId = 0;
+  std::string title;
+  Bytes dialogTemplate;
+  std::vector<DialogText> texts;
+};
+
+// T->H: the caller closed the dialog of `instance` with command `command` (1 = OK).
+struct DialogClosed {
+  std::uint32_t instance = 0;
+  std::uint16_t command = 1;
+};
+
+// Both ways: the instance is over on the sender's side.
+struct InstanceEnd {
+  std::uint32_t instance = 0;
+};
+
+enum class ErrorCode : std::uint16_t {
+  Protocol = 1,             // malformed, oversized or out-of-order frame
+  IncompatibleVersion = 2,
+  LoginTimeout = 3,
+  IdleTimeout = 4,
+  MissingFile = 5,          // a client file is missing on the host
+  Refused = 6,              // e.g. a bundle the terminal will not accept
+  Internal = 7,
+};
+
+// Both ways, the last frame before the sender closes the link.
+struct Error {
+  ErrorCode code = ErrorCode::Protocol;
+  std::string text;
+};
+
+struct Ping {};
+
+using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport,
+                             DeliveryBegin, FileBegin, FileChunk, FileEnd, GameStart,
+                             PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping>;
+
+FrameKind kindOf(const Message& message);
+Frame encode(const Message& message);
+
+struct Decoded {
+  std::optional<Message> message;  // empty when the body does not fit its kind
+  std::string reason;              // then: one line for the log
+};
+
+// Strict: a body with a short field or bytes left over is refused.
+Decoded decode(const Frame& frame);
+
+// Hello checks: empty when `hello` is one this side speaks with; else the line
+// that says why not (for the Error frame and the log).
+std::optional<std::string> helloProblem(const Hello& hello);
+
+}  // namespace dm::net
+
+#endif

@@ -1,0 +1,219 @@
+#include "net/session.h"
+
+#include <cstring>
+
+namespace dm::net {
+
+namespace {
+
+constexpr std::size_t kInitialInput = 16 * 1024;
+// How long a failing session waits for its Error frame to leave before closing.
+constexpr Millis kLinger{2000};
+
+bool isEndOfStream(const asio::error_code& ec) {
+  return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
+         ec == asio::error::connection_reset;
+}
+
+}  // namespace
+
+std::shared_ptr<Session> Session::create(Link link, std::size_t maxFrameBody) {
+  return std::shared_ptr<Session>(new Session(std::move(link), maxFrameBody));
+}
+
+Session::Session(Link link, std::size_t maxFrameBody)
+    : link_(std::move(link)),
+      parser_(maxFrameBody),
+      inputTimer_(link_.socket().get_executor()),
+      writeTimer_(link_.socket().get_executor()),
+      lingerTimer_(link_.socket().get_executor()) {
+  peer_ = link_.peer();
+  input_.resize(std::min(kInitialInput, kFrameHeaderSize + maxFrameBody));
+}
+
+void Session::start(SessionCallbacks callbacks) {
+  callbacks_ = std::move(callbacks);
+  readMore();
+}
+
+void Session::readMore() {
+  if (stopped_) return;
+  std::size_t cap = kFrameHeaderSize + parser_.maxBody();
+  if (inputUsed_ == input_.size() && input_.size() < cap) {
+    input_.resize(std::min(cap, input_.size() * 2));
+  }
+  auto self = shared_from_this();
+  link_.asyncReadSome(asio::buffer(input_.data() + inputUsed_, input_.size() - inputUsed_),
+                      [self](const asio::error_code& ec, std::size_t n) { self->onRead(ec, n); });
+}
+
+void Session::onRead(const asio::error_code& ec, std::size_t n) {
+  if (stopped_) return;
+  if (ec) {
+    if (closing_ || isEndOfStream(ec)) {
+      finish(closing_ ? closeInfo_.cause : CloseCause::PeerClosed,
+             closing_ ? closeInfo_.reason : "the other side closed the link");
+    } else {
+      finish(CloseCause::NetworkError, "read failed: " + ec.message());
+    }
+    return;
+  }
+  if (closing_) {
+    // Waiting for the peer to take our Error frame and close: input is discarded.
+    readMore();
+    return;
+  }
+  inputUsed_ += n;
+  if (parseBuffered()) readMore();
+}
+
+bool Session::parseBuffered() {
+  std::size_t offset = 0;
+  while (!stopped_ && !closing_) {
+    ParseResult r = parser_.parse(ByteView(input_.data() + offset, inputUsed_ - offset));
+    if (r.status == ParseStatus::NeedMore) break;
+    if (r.status == ParseStatus::Bad) {
+      fail(ErrorCode::Protocol, r.reason, CloseCause::BadInput);
+      return false;
+    }
+    offset += r.used;
+    Decoded d = decode(r.frame);
+    if (!d.message) {
+      fail(ErrorCode::Protocol, d.reason, CloseCause::BadInput);
+      return false;
+    }
+    if (inputMode_ == InputTimeout::ResetOnFrame) armInputTimer();
+    const Error* error = std::get_if<Error>(&*d.message);
+    std::string peerReason = error ? "the other side reported: " + error->text : "";
+    if (callbacks_.onMessage) callbacks_.onMessage(std::move(*d.message));
+    if (error && !stopped_) finish(CloseCause::PeerClosed, peerReason);
+  }
+  if (stopped_ || closing_) return !stopped_;
+  std::memmove(input_.data(), input_.data() + offset, inputUsed_ - offset);
+  inputUsed_ -= offset;
+  return true;
+}
+
+void Session::send(const Message& message) {
+  if (stopped_ || closing_) return;
+  sendRaw(serializeFrame(encode(message)));
+}
+
+void Session::sendRaw(Bytes bytes) {
+  if (stopped_) return;
+  queuedBytes_ += bytes.size();
+  output_.push_back(std::move(bytes));
+  if (!writing_) writeNext();
+}
+
+void Session::writeNext() {
+  if (output_.empty()) {
+    writing_ = false;
+    if (closing_) link_.shutdownSend();
+    return;
+  }
+  writing_ = true;
+  armWriteTimer();
+  auto self = shared_from_this();
+  link_.asyncWrite(asio::buffer(output_.front()),
+                   [self](const asio::error_code& ec, std::size_t) { self->onWrite(ec); });
+}
+
+void Session::onWrite(const asio::error_code& ec) {
+  if (stopped_) return;
+  writeTimer_.cancel();
+  if (ec) {
+    if (closing_) {
+      finish(closeInfo_.cause, closeInfo_.reason);
+    } else {
+      finish(isEndOfStream(ec) || ec == asio::error::broken_pipe ? CloseCause::PeerClosed
+                                                                 : CloseCause::NetworkError,
+             "write failed: " + ec.message());
+    }
+    return;
+  }
+  queuedBytes_ -= output_.front().size();
+  output_.pop_front();
+  if (callbacks_.onSent && !closing_) callbacks_.onSent();
+  if (stopped_) return;
+  writeNext();
+}
+
+void Session::setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, std::string text) {
+  inputAfter_ = after;
+  inputMode_ = mode;
+  inputCode_ = code;
+  inputText_ = std::move(text);
+  armInputTimer();
+}
+
+void Session::armInputTimer() {
+  ++inputGeneration_;
+  if (inputAfter_.count() <= 0) {
+    inputTimer_.cancel();
+    return;
+  }
+  inputTimer_.expires_after(inputAfter_);
+  auto self = shared_from_this();
+  std::uint64_t generation = inputGeneration_;
+  inputTimer_.async_wait(
+      [self, generation](const asio::error_code& ec) { self->onInputTimer(ec, generation); });
+}
+
+void Session::onInputTimer(const asio::error_code& ec, std::uint64_t generation) {
+  if (stopped_ || closing_ || ec || generation != inputGeneration_) return;
+  fail(inputCode_, inputText_, CloseCause::Timeout);
+}
+
+void Session::armWriteTimer() {
+  writeTimer_.expires_after(writeTimeout_);
+  auto self = shared_from_this();
+  writeTimer_.async_wait([self](const asio::error_code& ec) {
+    if (ec || self->stopped_ || !self->writing_) return;
+    self->finish(CloseCause::Timeout, "a write did not complete within " +
+                                          std::to_string(self->writeTimeout_.count()) + " ms");
+  });
+}
+
+void Session::fail(ErrorCode code, const std::string& text, CloseCause cause) {
+  if (stopped_ || closing_) return;
+  Bytes frame = serializeFrame(encode(Error{code, text}));
+  beginClosing(cause, text);
+  sendRaw(std::move(frame));
+}
+
+void Session::closeAfterSending(const std::string& reason) {
+  if (stopped_ || closing_) return;
+  beginClosing(CloseCause::Local, reason);
+  if (!writing_) link_.shutdownSend();
+}
+
+void Session::beginClosing(CloseCause cause, const std::string& reason) {
+  closing_ = true;
+  closeInfo_ = {cause, reason};
+  ++inputGeneration_;
+  inputTimer_.cancel();
+  lingerTimer_.expires_after(kLinger);
+  auto self = shared_from_this();
+  lingerTimer_.async_wait([self](const asio::error_code& ec) {
+    if (!ec && !self->stopped_) self->finish(self->closeInfo_.cause, self->closeInfo_.reason);
+  });
+}
+
+void Session::stop(const std::string& reason) { finish(CloseCause::Local, reason); }
+
+void Session::finish(CloseCause cause, const std::string& reason) {
+  if (stopped_) return;
+  stopped_ = true;
+  inputTimer_.cancel();
+  writeTimer_.cancel();
+  lingerTimer_.cancel();
+  link_.close();
+  output_.clear();
+  queuedBytes_ = 0;
+  auto onClose = std::move(callbacks_.onClose);
+  callbacks_ = {};
+  if (onClose) onClose(CloseInfo{cause, reason});
+}
+
+}  // namespace dm::net

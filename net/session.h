@@ -1,0 +1,124 @@
+// A framed conversation over one Link, in the style of Asio's own examples: the
+// session owns its link, its input deadline and its write deadline, a bounded
+// input buffer and an output queue with one write in flight, and every
+// completion handler first checks whether the session has stopped.
+//
+// [io-thread] Every member is called on the thread that runs the io_context of
+// the link, and every callback runs there. A callback may call any member,
+// including stop(). After onClose nothing else is called back.
+#ifndef DM_NET_SESSION_H
+#define DM_NET_SESSION_H
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/frame_parser.h"
+#include "net/link.h"
+#include "net/messages.h"
+
+namespace dm::net {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
+
+enum class CloseCause {
+  Local,      // stop() or fail() on this side
+  PeerClosed, // the other side ended the stream or sent Error
+  BadInput,   // a malformed, oversized or undecodable frame
+  Timeout,    // an input or write deadline passed
+  NetworkError,
+};
+
+struct CloseInfo {
+  CloseCause cause = CloseCause::Local;
+  std::string reason;  // one line for the log
+};
+
+struct SessionCallbacks {
+  std::function<void(Message&&)> onMessage;
+  std::function<void(const CloseInfo&)> onClose;
+  // After each completed write; for senders that keep the queue topped up.
+  std::function<void()> onSent;
+};
+
+enum class InputTimeout {
+  Fixed,         // counts from when it is set, whatever arrives
+  ResetOnFrame,  // counts from the last frame received
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  static std::shared_ptr<Session> create(Link link, std::size_t maxFrameBody = kMaxFrameBody);
+
+  // Starts reading. Callbacks must be set before.
+  void start(SessionCallbacks callbacks);
+
+  void send(const Message& message);
+  // A frame already serialised (serializeFrame); for senders that reuse bytes.
+  void sendRaw(Bytes bytes);
+
+  // Replaces the input deadline. When it passes, Error{code, text} is sent and the
+  // session closes with CloseCause::Timeout. A zero duration clears it.
+  void setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, std::string text);
+  // A write that takes longer than this closes the session (a stalled reader).
+  void setWriteTimeout(Millis after) { writeTimeout_ = after; }
+
+  // Sends Error{code, text}, lets it drain (within a short grace time), then
+  // closes with `cause`; input after this point is ignored.
+  void fail(ErrorCode code, const std::string& text, CloseCause cause = CloseCause::Local);
+  // Lets queued output drain (within a short grace time), then closes with
+  // CloseCause::Local and `reason`; input after this point is ignored.
+  void closeAfterSending(const std::string& reason);
+  // Closes at once; queued output is dropped.
+  void stop(const std::string& reason = "closed");
+
+  bool stopped() const { return stopped_; }
+  std::size_t queuedBytes() const { return queuedBytes_; }
+  const std::string& peer() const { return peer_; }
+  Link& link() { return link_; }
+
+ private:
+  Session(Link link, std::size_t maxFrameBody);
+  void readMore();
+  void onRead(const asio::error_code& ec, std::size_t n);
+  bool parseBuffered();
+  void writeNext();
+  void onWrite(const asio::error_code& ec);
+  void armInputTimer();
+  void onInputTimer(const asio::error_code& ec, std::uint64_t generation);
+  void armWriteTimer();
+  void finish(CloseCause cause, const std::string& reason);
+  void beginClosing(CloseCause cause, const std::string& reason);
+
+  Link link_;
+  FrameParser parser_;
+  std::string peer_;
+  SessionCallbacks callbacks_;
+  Bytes input_;
+  std::size_t inputUsed_ = 0;
+  std::deque<Bytes> output_;
+  std::size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool stopped_ = false;
+  bool closing_ = false;  // fail() was called: drain, then close
+  CloseInfo closeInfo_;
+
+  asio::steady_timer inputTimer_;
+  std::uint64_t inputGeneration_ = 0;
+  Millis inputAfter_{0};
+  InputTimeout inputMode_ = InputTimeout::Fixed;
+  ErrorCode inputCode_ = ErrorCode::IdleTimeout;
+  std::string inputText_;
+
+  asio::steady_timer writeTimer_;
+  Millis writeTimeout_{60000};
+  asio::steady_timer lingerTimer_;
+};
+
+}  // namespace dm::net
+
+#endif

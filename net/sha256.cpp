@@ -1,0 +1,80 @@
+#include "net/sha256.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace dm::net {
+
+void initSodium() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+}
+
+Sha256Hasher::Sha256Hasher() {
+  initSodium();
+  crypto_hash_sha256_init(&state_);
+}
+
+void Sha256Hasher::update(ByteView bytes) {
+  crypto_hash_sha256_update(&state_, bytes.data(), bytes.size());
+}
+
+Sha256 Sha256Hasher::finish() {
+  Sha256 out{};
+  crypto_hash_sha256_final(&state_, out.data());
+  return out;
+}
+
+Sha256 sha256Of(ByteView bytes) {
+  Sha256Hasher h;
+  h.update(bytes);
+  return h.finish();
+}
+
+std::optional<Sha256> sha256OfFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  Sha256Hasher h;
+  std::uint8_t buffer[64 * 1024];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) h.update({buffer, n});
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return h.finish();
+}
+
+std::string toHex(ByteView bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    s.push_back(digits[b >> 4]);
+    s.push_back(digits[b & 15]);
+  }
+  return s;
+}
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<Sha256> sha256FromHex(std::string_view hex) {
+  Sha256 out{};
+  if (hex.size() != out.size() * 2) return std::nullopt;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    int hi = hexDigit(hex[2 * i]);
+    int lo = hexDigit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  return out;
+}
+
+}  // namespace dm::net
