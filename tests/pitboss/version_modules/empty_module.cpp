@@ -1,0 +1,1 @@
+// A module that carries nothing but the version block its resources give it.
