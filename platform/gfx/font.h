@@ -9,7 +9,7 @@ namespace dm::gfx {
 
 // The platform's system font and default font: one clear sans face, named here
 // and nowhere else.
-inline constexpr std::string_view systemFontName = "DejaVu Sans";
+inline constexpr std::string_view systemFontName = "Liberation Sans";
 inline constexpr int systemFontHeight = 13;
 
 enum class FontStyle : unsigned { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
