@@ -1,0 +1,145 @@
+#include "tools/artwork/glyphs.h"
+
+#include <cmath>
+
+#include "tools/artwork/palette.h"
+#include "tools/artwork/suits.h"
+
+namespace dm::tools {
+namespace {
+
+Sprite art(int w, int h, const std::vector<std::string_view>& rows) {
+  Sprite s(w, h, kOlive);
+  s.paint(0, 0, rows, inkOf);
+  return s;
+}
+
+// A small card: white with a black outline and cut corners.
+void miniCard(Sprite& s, int l, int t, int w, int h) {
+  s.fill(l, t, l + w, t + h, kWhite);
+  s.frame(l, t, l + w, t + h, kBlack);
+  for (int x : {l, l + w - 1}) {
+    for (int y : {t, t + h - 1}) s.set(x, y, kOlive);
+  }
+}
+
+}  // namespace
+
+Sprite aboutGlyph() {
+  return art(16, 16, {
+                         "OOOOOKKKKKKOOOOO",
+                         "OOOKKYYYYYYKKOOO",
+                         "OOKYYYYYYYYYYKOO",
+                         "OKYYYYRRRRYYYYKO",
+                         "OKYYYRRYYRRYYYKO",
+                         "KYYYYRRYYRRYYYYK",
+                         "KYYYYYYYYRRYYYYK",
+                         "KYYYYYYYRRYYYYYK",
+                         "KYYYYYYRRYYYYYYK",
+                         "KYYYYYYRRYYYYYYK",
+                         "KYYYYYYYYYYYYYYK",
+                         "OKYYYYYRRYYYYYKO",
+                         "OKYYYYYRRYYYYYKO",
+                         "OOKYYYYYYYYYYKOO",
+                         "OOOKKYYYYYYKKOOO",
+                         "OOOOOKKKKKKOOOOO",
+                     });
+}
+
+Sprite soundGlyph() {
+  return art(16, 16, {
+                         "OOOOOOOOOOOOOOOO",
+                         "OOOOOOOKOOOOOROO",
+                         "OOOOOOKKOOOROORO",
+                         "OOOOOKlKOOOORORO",
+                         "OOOOKllKOROOROOR",
+                         "OKKKlllKOOROOROR",
+                         "OKglllWKOOROOROR",
+                         "OKglllWKOOROOROR",
+                         "OKglllWKOOROOROR",
+                         "OKglllWKOOROOROR",
+                         "OKKKlllKOOROOROR",
+                         "OOOOKllKOROOROOR",
+                         "OOOOOKlKOOOORORO",
+                         "OOOOOOKKOOOROORO",
+                         "OOOOOOOKOOOOOROO",
+                         "OOOOOOOOOOOOOOOO",
+                     });
+}
+
+Sprite exitGlyph() {
+  return art(18, 18, {
+                         "OOOOOOOKKKOOOOOOOO",
+                         "OOOOOOKGWGKOOOOOOO",
+                         "OOOOOOKGGGKOOOOOOO",
+                         "OOOOOOOKKKOOOOOOOO",
+                         "OOOKKKKKKKKKKOOOOO",
+                         "OOOKbbbbbbbbKKOOOO",
+                         "OOOKbbbbbbbbKyKOOO",
+                         "OOOKbbbbbbbbKyyKOO",
+                         "OOOKbbbbbbbbKyyyKO",
+                         "OOOKbbbbbbbbKyyyKO",
+                         "OOOKbbbbbbbbKyyyKO",
+                         "OOOKbbbbbbbbKYyyKO",
+                         "OOOKbbbbbbbbKyyyKO",
+                         "OOOKbbbbbbbbKyyyKO",
+                         "OOOKbbbbbbbbKyyyKO",
+                         "OOOKbbbbbbbbKyyKOO",
+                         "OOOKbbbbbbbbKyKOOO",
+                         "OOKKKKKKKKKKKKOOOO",
+                     });
+}
+
+Sprite windowIcon() {
+  Sprite s(32, 32, kOlive);
+  s.ellipse(0, 0, 32, 32, kBlack);
+  s.ellipse(1, 1, 31, 31, kGreen);
+  miniCard(s, 4, 8, 14, 19);
+  drawPip(s, Suit::Spades, 10, 17.5, 9, 11, kBlack);
+  miniCard(s, 15, 4, 14, 19);
+  drawPip(s, Suit::Hearts, 22, 12.5, 9, 9, kRed);
+  s.ellipse(18, 19, 29, 30, kOchre);
+  s.ellipse(19, 20, 28, 29, kGold);
+  s.fill(23, 22, 24, 27, kOchre);
+  return s;
+}
+
+Sprite warningPicture() {
+  Sprite s(32, 32, kOlive);
+  auto triangle = [](double inset) {
+    return [inset](double u, double v) {
+      return v >= inset * 1.6 && v <= 1.0 - inset && std::abs(u - 0.5) <= (v - inset * 1.6) * 0.55;
+    };
+  };
+  s.shape(1, 1, 31, 31, triangle(0.0), kBlack);
+  s.shape(1, 1, 31, 31, triangle(0.06), kGold);
+  s.fill(15, 11, 17, 22, kBlack);
+  s.fill(15, 24, 17, 26, kBlack);
+  return s;
+}
+
+Sprite informationPicture() {
+  Sprite s(32, 32, kOlive);
+  s.ellipse(1, 1, 31, 31, kNavy);
+  s.ellipse(2, 2, 30, 30, kBlue);
+  s.fill(14, 7, 18, 11, kWhite);
+  s.fill(14, 13, 18, 24, kWhite);
+  s.fill(12, 13, 14, 15, kWhite);
+  s.fill(12, 23, 20, 25, kWhite);
+  return s;
+}
+
+Sprite errorPicture() {
+  Sprite s(32, 32, kOlive);
+  s.ellipse(1, 1, 31, 31, kDarkRed);
+  s.ellipse(2, 2, 30, 30, kRed);
+  for (int i = 0; i < 13; ++i) {
+    for (int w = 0; w < 3; ++w) {
+      s.set(9 + i + w - 1, 9 + i, kWhite);
+      s.set(22 - i - w + 1, 9 + i, kWhite);
+    }
+  }
+  return s;
+}
+
+}  // namespace dm::tools
