@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/clock.h"
@@ -48,6 +49,8 @@ public:
   bool processPending();
   // Paints the dirty parts of every visible form and presents them.
   void processPaints();
+  // When the earliest running timer is due, if any timer runs.
+  std::optional<Millis> nextDue() const;
 
   // Thread-safe: queues `fn` to run on the UI thread and wakes the loop.
   void post(std::function<void()> fn);
@@ -77,7 +80,6 @@ public:
   void removeForm(Form& form);
   void addTimer(Timer& timer);
   void removeTimer(Timer& timer);
-  void timerChanged(Timer& timer);
   void pushModal(Form& form);
   void popModal(Form& form);
   const std::vector<Form*>& forms() const { return forms_; }
@@ -87,8 +89,7 @@ private:
   ~Application();
   bool runPosted();
   bool dispatchInput();
-  bool fireDueTimer();
-  Timer* nextTimer() const;
+  bool fireDueTimers();
   void afterEvent();
 
   BackendKind kind_;

@@ -43,6 +43,7 @@ protected:
 
 private:
   void setDown(bool on);
+  bool framed() const;
 
   std::string caption_;
   bool default_ = false;

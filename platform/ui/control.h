@@ -144,9 +144,11 @@ protected:
 private:
   friend class WinControl;
   friend class Form;
+  virtual Form* asForm() { return nullptr; }
   void attach(WinControl* parent) { parent_ = parent; }
-  void parentFontChanged();
-  void parentColorChanged();
+  // Schedules a repaint of the control's place whether or not it is visible itself.
+  void invalidateArea();
+  void dropFocusIfUnfocusable();
 
   std::string name_;
   WinControl* parent_ = nullptr;
@@ -227,7 +229,11 @@ protected:
 private:
   friend class Form;
   friend class Control;
+  void destroyChildren();
+  void renumberTabOrder();
+  std::vector<WinControl*> windowedChildrenInTabOrder() const;
   std::vector<std::unique_ptr<Control>> children_;
+  bool aligning_ = false;
   int tabOrder_ = 0;
   bool tabStop_ = false;
 };

@@ -12,7 +12,7 @@ using Point = gfx::Point;
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 
 // Modifier keys held while an event happened; a bit set.
-enum class Modifiers : std::uint8_t { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+enum class Modifiers : std::uint8_t { none = 0, shift = 1, ctrl = 2, alt = 4 };
 constexpr Modifiers operator|(Modifiers a, Modifiers b) {
   return static_cast<Modifiers>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
@@ -25,13 +25,13 @@ constexpr bool has(Modifiers set, Modifiers m) {
 struct MouseEvent {
   Point pos;
   MouseButton button = MouseButton::Left;
-  Modifiers mods = Modifiers::None;
+  Modifiers mods = Modifiers::none;
   bool doubleClick = false;
 };
 
 struct MoveEvent {
   Point pos;
-  Modifiers mods = Modifiers::None;
+  Modifiers mods = Modifiers::none;
 };
 
 enum class Key : std::uint16_t {
@@ -43,7 +43,7 @@ enum class Key : std::uint16_t {
 // 0 for keys that type nothing.
 struct KeyEvent {
   Key key = Key::Unknown;
-  Modifiers mods = Modifiers::None;
+  Modifiers mods = Modifiers::none;
   char32_t ch = 0;
 };
 

@@ -108,6 +108,8 @@ public:
   void deliverMouseRelease(Point pos, MouseButton button, Modifiers mods);
   void deliverMouseMove(Point pos, Modifiers mods);
   void deliverKey(const KeyEvent& e);
+  // The window system's close command (refused while another form is modal).
+  void deliverClose();
   // The control that the pointer at `pos` (client coordinates) is over.
   Control* controlAt(Point pos) const;
   Control* captureControl() const { return capture_; }
@@ -125,9 +127,11 @@ protected:
   virtual bool dialogKey(const KeyEvent& e);
 
 private:
+  Form* asForm() override { return this; }
   bool acceptsInput() const;
-  void paintControl(Control& control, gfx::Canvas& canvas, Point origin, const Rect& clip);
-  void paintChildren(WinControl& parent, gfx::Canvas& canvas, Point origin, const Rect& clip);
+  void paintControl(Control& control, gfx::Canvas& canvas);
+  void paintChildren(WinControl& parent, gfx::Canvas& canvas);
+  void applyOwner();
   void ensureBuffer();
   void centre();
   Button* findButton(bool (*pick)(const Button&)) const;
@@ -146,8 +150,11 @@ private:
   Control* pressed_ = nullptr;  // left press target that may still become a click
   bool pressedDouble_ = false;
   Rect dirty_;
+  bool painting_ = false;
+  std::vector<Control**> watches_;  // pointers that forgetControl() clears
   std::unique_ptr<gfx::Canvas> buffer_;
   std::unique_ptr<NativeWindow> native_;
+  friend class ControlWatch;
 };
 
 }  // namespace dm::ui

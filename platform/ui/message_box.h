@@ -2,11 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/picture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/form.h"
-#include "platform/ui/label.h"
 
 namespace dm::ui {
 
@@ -36,6 +36,8 @@ public:
   Button& okButton() { return *ok_; }
   // The picture's place in client coordinates (empty for Plain).
   Rect pictureRect() const { return pictureRect_; }
+  // The picture drawn for a kind now (empty for Plain).
+  static gfx::Picture pictureFor(MessageKind kind);
 
   void paint(gfx::Canvas& canvas) override;
 
@@ -45,7 +47,8 @@ private:
   std::string text_;
   MessageKind kind_;
   Button* ok_ = nullptr;
-  Label* label_ = nullptr;
+  std::vector<std::string> lines_;
+  gfx::Point textAt_;
   Rect pictureRect_;
 };
 

@@ -32,8 +32,9 @@ public:
   bool running() const { return enabled_ && interval_ > 0; }
 
 private:
-  friend class TimerQueue;
+  friend class Application;
   void restart();
+  void fire(Millis now);
 
   bool enabled_ = true;
   Millis interval_ = 1000;

@@ -35,7 +35,7 @@ void click(Form& form, Point pos, MouseButton button = MouseButton::Left);
 void doubleClick(Form& form, Point pos);
 // A click at the centre of a control, sent to its form.
 void click(Control& control, MouseButton button = MouseButton::Left);
-void key(Form& form, Key key, Modifiers mods = Modifiers::None, char32_t ch = 0);
+void key(Form& form, Key key, Modifiers mods = Modifiers::none, char32_t ch = 0);
 // Types text as Key::Character presses.
 void type(Form& form, std::string_view text);
 // The window system's close command (the title bar's close button).

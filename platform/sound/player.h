@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/sound/sound.h"
+#include "platform/sound/wave_header.h"
+
+namespace dm::snd {
+
+// One way of making sounds heard (or of noting them). The service has found and
+// checked the file before it calls play().
+class Player {
+public:
+  virtual ~Player() = default;
+  // Cuts off what is playing, then plays `file`; with Wait::Yes returns at its end.
+  virtual void play(std::string_view name, const std::filesystem::path& file, const WaveInfo& info,
+                    Wait wait) = 0;
+  // play() was asked for a sound that cannot be played; it is skipped in silence.
+  virtual void skip(std::string_view name, Wait wait) = 0;
+  virtual void stop() = 0;
+};
+
+}  // namespace dm::snd

@@ -1,0 +1,66 @@
+#include "platform/sound/sdl_player.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace dm::snd {
+
+SdlPlayer::SdlPlayer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  rate_ = have.freq;
+  format_ = have.format;
+  channels_ = have.channels;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlPlayer::~SdlPlayer() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlPlayer::play(std::string_view, const std::filesystem::path& file, const WaveInfo&, Wait wait) {
+  stop();
+  if (device_ == 0) return;
+  SDL_AudioSpec spec{};
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &length)) return;
+  SDL_AudioCVT cvt{};
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, format_, channels_, rate_) < 0) {
+    SDL_FreeWAV(samples);
+    return;
+  }
+  std::vector<Uint8> buffer(std::size_t(length) * std::max(cvt.len_mult, 1));
+  std::copy(samples, samples + length, buffer.begin());
+  SDL_FreeWAV(samples);
+  cvt.buf = buffer.data();
+  cvt.len = static_cast<int>(length);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return;
+  const Uint32 bytes = cvt.needed ? static_cast<Uint32>(cvt.len_cvt) : length;
+  if (SDL_QueueAudio(device_, buffer.data(), bytes) != 0 || wait == Wait::No) return;
+  // Blocking the UI thread is what a waited sound means: the caller shows one card per sound.
+  while (SDL_GetQueuedAudioSize(device_) > 0) SDL_Delay(5);
+}
+
+void SdlPlayer::skip(std::string_view, Wait) { stop(); }
+
+void SdlPlayer::stop() {
+  if (device_ != 0) SDL_ClearQueuedAudio(device_);
+}
+
+}  // namespace dm::snd

@@ -1,0 +1,190 @@
+#include "platform/ui/button.h"
+
+#include "platform/ui/draw.h"
+
+namespace dm::ui {
+
+Button::Button() {
+  setTabStop(true);
+  setBounds(0, 0, 75, 25);
+}
+
+void Button::setCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  invalidate();
+}
+
+void Button::setDefault(bool on) {
+  if (on == default_) return;
+  default_ = on;
+  invalidate();
+}
+
+void Button::setDown(bool on) {
+  if (on == down_) return;
+  down_ = on;
+  invalidate();
+}
+
+void Button::mousePressed(const MouseEvent& e) {
+  if (e.button == MouseButton::Left) {
+    setFocus();
+    tracking_ = true;
+    setDown(true);
+  }
+  Control::mousePressed(e);
+}
+
+void Button::mouseMoved(const MoveEvent& e) {
+  if (tracking_) setDown(clientRect().contains(e.pos));
+  Control::mouseMoved(e);
+}
+
+void Button::mouseReleased(const MouseEvent& e) {
+  if (e.button == MouseButton::Left) {
+    tracking_ = false;
+    setDown(false);
+  }
+  Control::mouseReleased(e);
+}
+
+void Button::clicked() {
+  Form* f = form();
+  if (f && modalResult_ != ModalResult::mrNone) f->setModalResult(modalResult_);
+  Control::clicked();
+}
+
+bool Button::keyDown(const KeyEvent& e) {
+  if (e.key == Key::Space || e.key == Key::Enter) {
+    click();
+    return true;
+  }
+  return WinControl::keyDown(e);
+}
+
+// The black frame marks the button that Enter would press: the focused one, or the
+// default one while no other button has the focus.
+bool Button::framed() const {
+  if (focused()) return true;
+  const Form* f = form();
+  return default_ && !(f && dynamic_cast<const Button*>(f->activeControl()));
+}
+
+void Button::paintEdge(gfx::Canvas& canvas) {
+  Rect r = clientRect();
+  if (framed()) {
+    canvas.frameRect(r, gfx::cl3DDkShadow);
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  if (down_) {
+    canvas.frameRect(r, gfx::clBtnShadow);
+    canvas.fillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, gfx::clBtnFace);
+  } else {
+    canvas.fillRect(r, gfx::clBtnFace);
+    draw::raisedEdge(canvas, r);
+  }
+}
+
+void Button::paint(gfx::Canvas& canvas) {
+  paintEdge(canvas);
+  const int inset = framed() ? 3 : 2;
+  Rect face{inset, inset, width() - inset, height() - inset};
+  if (down_) face = face.translated(1, 1);
+  paintFace(canvas, face);
+  if (focused()) draw::focusRect(canvas, {4, 4, width() - 4, height() - 4});
+}
+
+void Button::paintFace(gfx::Canvas& canvas, const Rect& face) {
+  gfx::Font f = font();
+  f.color = gfx::clBtnText;
+  const int tw = draw::accelWidth(caption_, f);
+  const gfx::Point at{face.left + (face.width() - tw) / 2, face.top + (face.height() - f.textHeight()) / 2};
+  gfx::CanvasSaver saver(canvas);
+  canvas.clipTo(face);
+  if (effectivelyEnabled())
+    draw::accelText(canvas, at, caption_, f, draw::Accel::shown);
+  else
+    draw::greyedAccelText(canvas, at, caption_, f, draw::Accel::shown);
+}
+
+// --- BitBtn ------------------------------------------------------------------
+
+BitBtn::BitBtn() : key_(gfx::rgb(128, 128, 0)) {}
+
+void BitBtn::setGlyph(const gfx::Picture& glyph) {
+  glyph_ = glyph;
+  numGlyphs_ = draw::guessGlyphCount(glyph_);
+  invalidate();
+}
+
+void BitBtn::setNumGlyphs(int n) {
+  n = std::clamp(n, 1, 4);
+  if (n == numGlyphs_) return;
+  numGlyphs_ = n;
+  invalidate();
+}
+
+void BitBtn::setGlyphKey(gfx::TColor key) {
+  if (key == key_) return;
+  key_ = key;
+  invalidate();
+}
+
+void BitBtn::setLayout(GlyphLayout layout) {
+  if (layout == layout_) return;
+  layout_ = layout;
+  invalidate();
+}
+
+void BitBtn::setSpacing(int spacing) {
+  if (spacing == spacing_) return;
+  spacing_ = spacing;
+  invalidate();
+}
+
+// Glyph and caption are placed as one block centred on the face.
+void BitBtn::paintFace(gfx::Canvas& canvas, const Rect& face) {
+  gfx::Font f = font();
+  f.color = gfx::clBtnText;
+  const Rect cell = draw::glyphCell(glyph_, numGlyphs_, 0);
+  const int gw = glyph_.empty() ? 0 : cell.width();
+  const int gh = glyph_.empty() ? 0 : cell.height();
+  const bool hasText = !caption().empty();
+  const int tw = hasText ? draw::accelWidth(caption(), f) : 0;
+  const int th = hasText ? f.textHeight() : 0;
+  const int gap = gw > 0 && hasText ? spacing_ : 0;
+  const bool across = layout_ == GlyphLayout::blGlyphLeft || layout_ == GlyphLayout::blGlyphRight;
+  const int blockW = across ? gw + gap + tw : std::max(gw, tw);
+  const int blockH = across ? std::max(gh, th) : gh + gap + th;
+  const int bx = face.left + (face.width() - blockW) / 2;
+  const int by = face.top + (face.height() - blockH) / 2;
+  gfx::Point g{bx, by + (blockH - gh) / 2};
+  gfx::Point t{bx + gw + gap, by + (blockH - th) / 2};
+  switch (layout_) {
+    case GlyphLayout::blGlyphLeft: break;
+    case GlyphLayout::blGlyphRight:
+      t.x = bx;
+      g.x = bx + tw + gap;
+      break;
+    case GlyphLayout::blGlyphTop:
+      g = {bx + (blockW - gw) / 2, by};
+      t = {bx + (blockW - tw) / 2, by + gh + gap};
+      break;
+    case GlyphLayout::blGlyphBottom:
+      t = {bx + (blockW - tw) / 2, by};
+      g = {bx + (blockW - gw) / 2, by + th + gap};
+      break;
+  }
+  gfx::CanvasSaver saver(canvas);
+  canvas.clipTo(face);
+  const bool enabled = effectivelyEnabled();
+  draw::glyph(canvas, g, glyph_, numGlyphs_, key_, enabled);
+  if (!hasText) return;
+  if (enabled)
+    draw::accelText(canvas, t, caption(), f, draw::Accel::shown);
+  else
+    draw::greyedAccelText(canvas, t, caption(), f, draw::Accel::shown);
+}
+
+}  // namespace dm::ui

@@ -1,0 +1,144 @@
+#include "platform/ui/headless/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/gfx/png.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/headless/headless_backend.h"
+
+namespace dm::ui::headless {
+namespace {
+
+HeadlessBackend& need() {
+  HeadlessBackend* b = backend();
+  if (!b) {
+    std::fprintf(stderr, "dm::ui headless: the headless backend is not in force (select it before first use)\n");
+    std::abort();
+  }
+  return *b;
+}
+
+const HeadlessWindow* windowOf(const Form& form) { return dynamic_cast<const HeadlessWindow*>(form.nativeWindow()); }
+
+// Injected input takes the same queue as a device's and is dispatched before
+// returning (a modal loop it starts runs to its end inside).
+void inject(const InputEvent& e) {
+  need();
+  app().enqueueInput(e);
+  app().processPending();
+}
+
+InputEvent mouse(Form& form, InputEvent::Type type, Point pos, MouseButton button, bool dbl = false) {
+  InputEvent e;
+  e.type = type;
+  e.window = form.handle();
+  e.pos = pos;
+  e.button = button;
+  e.doubleClick = dbl;
+  return e;
+}
+
+}  // namespace
+
+bool use() { return selectBackend(BackendKind::Headless) && app().backendKind() == BackendKind::Headless; }
+
+void advance(Millis ms) {
+  auto& b = need();
+  VirtualClock* clock = b.virtualClock();
+  if (!clock) {
+    std::fprintf(stderr, "dm::ui headless: advance() needs the virtual clock (DM_UI_CLOCK is real)\n");
+    std::abort();
+  }
+  const Millis target = clock->now() + std::max<Millis>(ms, 0);
+  while (true) {
+    app().processPending();
+    const auto due = app().nextDue();
+    if (!due || *due > target) break;
+    clock->set(*due);
+  }
+  clock->set(target);
+  app().processPending();
+}
+
+void setNow(Millis ms) {
+  if (VirtualClock* clock = need().virtualClock()) clock->set(ms);
+}
+
+void press(Form& form, Point pos, MouseButton button) { inject(mouse(form, InputEvent::Type::press, pos, button)); }
+
+void release(Form& form, Point pos, MouseButton button) {
+  inject(mouse(form, InputEvent::Type::release, pos, button));
+}
+
+void move(Form& form, Point pos) { inject(mouse(form, InputEvent::Type::move, pos, MouseButton::Left)); }
+
+void click(Form& form, Point pos, MouseButton button) {
+  press(form, pos, button);
+  release(form, pos, button);
+}
+
+void doubleClick(Form& form, Point pos) {
+  click(form, pos);
+  inject(mouse(form, InputEvent::Type::press, pos, MouseButton::Left, true));
+  release(form, pos);
+}
+
+void click(Control& control, MouseButton button) {
+  Form* form = control.form();
+  if (!form) return;
+  click(*form, control.toForm({control.width() / 2, control.height() / 2}), button);
+}
+
+void key(Form& form, Key key, Modifiers mods, char32_t ch) {
+  InputEvent e;
+  e.type = InputEvent::Type::key;
+  e.window = form.handle();
+  e.key = {key, mods, ch};
+  inject(e);
+}
+
+void type(Form& form, std::string_view text) {
+  for (char c : text) {
+    const auto ch = static_cast<unsigned char>(c);
+    key(form, ch == ' ' ? Key::Space : Key::Character, Modifiers::none, ch);
+  }
+}
+
+void requestClose(Form& form) {
+  InputEvent e;
+  e.type = InputEvent::Type::close;
+  e.window = form.handle();
+  inject(e);
+}
+
+void onModal(std::function<void(Form& modal)> handler) { need().modalHandler = std::move(handler); }
+
+void queueAnswers(std::deque<Answer> answers) {
+  auto& b = need();
+  for (Answer a : answers) b.answers.push_back(a);
+}
+
+std::size_t pendingAnswers() { return need().answers.size(); }
+
+gfx::TColor pixel(const Form& form, int x, int y) {
+  const HeadlessWindow* w = windowOf(form);
+  return w ? w->screen().pixel(x, y) : gfx::clInvalid;
+}
+
+int presentCount(const Form& form) {
+  const HeadlessWindow* w = windowOf(form);
+  return w ? w->presents() : 0;
+}
+
+bool savePng(const Form& form, const std::filesystem::path& file) {
+  const HeadlessWindow* w = windowOf(form);
+  return w && gfx::writePng(file, w->screen()).empty();
+}
+
+std::filesystem::path artefactDir() {
+  const char* dir = std::getenv("DM_ARTIFACTS");
+  return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+}  // namespace dm::ui::headless

@@ -1,0 +1,80 @@
+#include "platform/ui/label.h"
+
+#include "platform/ui/draw.h"
+
+namespace dm::ui {
+
+Label::Label() { setBounds(0, 0, 65, 17); }
+
+void Label::setCaption(std::string caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  adjustSize();
+  invalidate();
+}
+
+void Label::setAlignment(Alignment a) {
+  if (a == alignment_) return;
+  alignment_ = a;
+  invalidate();
+}
+
+void Label::setLayout(TextLayout l) {
+  if (l == layout_) return;
+  layout_ = l;
+  invalidate();
+}
+
+void Label::setAutoSize(bool on) {
+  if (on == autoSize_) return;
+  autoSize_ = on;
+  adjustSize();
+}
+
+void Label::setTransparent(bool on) {
+  if (on == transparent_) return;
+  transparent_ = on;
+  invalidate();
+}
+
+void Label::setShowAccelChar(bool on) {
+  if (on == showAccelChar_) return;
+  showAccelChar_ = on;
+  adjustSize();
+  invalidate();
+}
+
+void Label::fontChanged() {
+  adjustSize();
+  Control::fontChanged();
+}
+
+// A right-justified label keeps its right edge, the others their left edge.
+void Label::adjustSize() {
+  if (!autoSize_) return;
+  const auto accel = showAccelChar_ ? draw::Accel::shown : draw::Accel::literal;
+  const int w = accel == draw::Accel::shown ? draw::accelWidth(caption_, font()) : font().textWidth(caption_);
+  const int h = font().textHeight();
+  const int x = alignment_ == Alignment::taRightJustify ? left() + width() - w : left();
+  setBounds(x, top(), w, h);
+}
+
+void Label::paint(gfx::Canvas& canvas) {
+  if (!transparent_) canvas.fillRect(clientRect(), color());
+  const auto accel = showAccelChar_ ? draw::Accel::shown : draw::Accel::literal;
+  const gfx::Font& f = font();
+  const int tw = accel == draw::Accel::shown ? draw::accelWidth(caption_, f) : f.textWidth(caption_);
+  const int th = f.textHeight();
+  int x = 0;
+  if (alignment_ == Alignment::taCenter) x = (width() - tw) / 2;
+  if (alignment_ == Alignment::taRightJustify) x = width() - tw;
+  int y = 0;
+  if (layout_ == TextLayout::tlCenter) y = (height() - th) / 2;
+  if (layout_ == TextLayout::tlBottom) y = height() - th;
+  if (effectivelyEnabled())
+    draw::accelText(canvas, {x, y}, caption_, f, accel);
+  else
+    draw::greyedAccelText(canvas, {x, y}, caption_, f, accel);
+}
+
+}  // namespace dm::ui

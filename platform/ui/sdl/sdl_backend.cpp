@@ -1,0 +1,283 @@
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/form.h"
+#include "platform/ui/sdl/sdl.h"
+
+namespace dm::ui {
+namespace {
+
+class SteadyClock final : public Clock {
+public:
+  Millis now() const override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void block(Millis ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+class SdlWindow final : public NativeWindow {
+public:
+  SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids) : ids_(ids) {
+    window_ = SDL_CreateWindow(form.caption().c_str(), form.left(), form.top(), std::max(form.width(), 1),
+                               std::max(form.height(), 1), SDL_WINDOW_HIDDEN);
+    if (!window_) return;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    id_ = SDL_GetWindowID(window_);
+    ids_[id_] = form.handle();
+    makeTexture(std::max(form.width(), 1), std::max(form.height(), 1));
+  }
+  ~SdlWindow() override {
+    ids_.erase(id_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  void setTitle(const std::string& title) override {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+  }
+  void setIcon(const gfx::Picture& icon) override {
+    if (!window_ || icon.empty()) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<gfx::Pixel*>(icon.data()), icon.width(),
+                                                        icon.height(), 32, icon.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
+  void setGeometry(const Rect& screen) override {
+    if (!window_) return;
+    SDL_SetWindowPosition(window_, screen.left, screen.top);
+    SDL_SetWindowSize(window_, std::max(screen.width(), 1), std::max(screen.height(), 1));
+    makeTexture(std::max(screen.width(), 1), std::max(screen.height(), 1));
+  }
+  void setFrame(bool resizable, bool bordered) override {
+    if (!window_) return;
+    SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+  }
+  void show() override {
+    if (window_) SDL_ShowWindow(window_);
+  }
+  void hide() override {
+    if (window_) SDL_HideWindow(window_);
+  }
+  void raise() override {
+    if (window_) SDL_RaiseWindow(window_);
+  }
+  void setModalFor(NativeWindow* owner) override {
+    auto* o = dynamic_cast<SdlWindow*>(owner);
+    if (window_ && o && o->window_) SDL_SetWindowModalFor(window_, o->window_);
+  }
+  void present(const gfx::Canvas& surface, const Rect& rect) override {
+    if (!texture_) return;
+    const Rect r = rect.intersected({0, 0, std::min(surface.width(), w_), std::min(surface.height(), h_)});
+    if (!r.empty()) {
+      const SDL_Rect area{r.left, r.top, r.width(), r.height()};
+      SDL_UpdateTexture(texture_, &area, surface.pixels() + r.top * surface.stride() + r.left,
+                        surface.stride() * static_cast<int>(sizeof(gfx::Pixel)));
+    }
+    flip();
+  }
+  // Shows the texture again (after the window system lost the window's contents).
+  void flip() {
+    if (!texture_) return;
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  SDL_Window* window() const { return window_; }
+  Uint32 id() const { return id_; }
+
+private:
+  void makeTexture(int w, int h) {
+    if (!renderer_ || (texture_ && w == w_ && h == h_)) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    w_ = w;
+    h_ = h;
+  }
+
+  std::unordered_map<Uint32, WindowHandle>& ids_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Uint32 id_ = 0;
+  int w_ = 0;
+  int h_ = 0;
+};
+
+Modifiers modifiers(Uint16 mod) {
+  Modifiers m = Modifiers::none;
+  if (mod & KMOD_SHIFT) m = m | Modifiers::shift;
+  if (mod & KMOD_CTRL) m = m | Modifiers::ctrl;
+  if (mod & KMOD_ALT) m = m | Modifiers::alt;
+  return m;
+}
+
+Key keyOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_F1: return Key::F1;
+    default: return Key::Unknown;
+  }
+}
+
+MouseButton buttonOf(Uint8 b) {
+  if (b == SDL_BUTTON_RIGHT) return MouseButton::Right;
+  if (b == SDL_BUTTON_MIDDLE) return MouseButton::Middle;
+  return MouseButton::Left;
+}
+
+class SdlBackend final : public Backend {
+public:
+  SdlBackend() { wakeEvent_ = SDL_RegisterEvents(1); }
+  ~SdlBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+  Clock& clock() override { return clock_; }
+  std::unique_ptr<NativeWindow> createWindow(Form& form) override { return std::make_unique<SdlWindow>(form, ids_); }
+  int screenWidth() const override { return displayBounds().w; }
+  int screenHeight() const override { return displayBounds().h; }
+
+  void poll() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e);
+  }
+
+  // SDL_WaitEventTimeout sleeps in the X connection: an idle window costs nothing.
+  void wait(std::optional<Millis> deadline) override {
+    SDL_Event e;
+    int got;
+    if (deadline) {
+      const Millis left = std::clamp<Millis>(*deadline - clock_.now(), 0, INT_MAX);
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(left));
+    } else {
+      got = SDL_WaitEvent(&e);
+    }
+    if (got) translate(e);
+    poll();
+  }
+
+  void wake() override {
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
+
+private:
+  SDL_Rect displayBounds() const {
+    SDL_Rect r{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &r);
+    return r;
+  }
+
+  WindowHandle handleOf(Uint32 id) const {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? 0 : it->second;
+  }
+
+  void push(InputEvent::Type type, Uint32 windowId, InputEvent e) {
+    e.type = type;
+    e.window = handleOf(windowId);
+    if (e.window) app().enqueueInput(e);
+  }
+
+  void translate(const SDL_Event& ev) {
+    InputEvent e;
+    switch (ev.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        e.pos = {ev.button.x, ev.button.y};
+        e.button = buttonOf(ev.button.button);
+        e.mods = modifiers(static_cast<Uint16>(SDL_GetModState()));
+        // SDL counts clicks on; every second one is a double click's second press.
+        e.doubleClick = ev.type == SDL_MOUSEBUTTONDOWN && e.button == MouseButton::Left && ev.button.clicks >= 2 &&
+                        ev.button.clicks % 2 == 0;
+        push(ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::press : InputEvent::Type::release,
+             ev.button.windowID, e);
+        break;
+      case SDL_MOUSEMOTION:
+        e.pos = {ev.motion.x, ev.motion.y};
+        e.mods = modifiers(static_cast<Uint16>(SDL_GetModState()));
+        push(InputEvent::Type::move, ev.motion.windowID, e);
+        break;
+      case SDL_KEYDOWN: {
+        const Key k = keyOf(ev.key.keysym.sym);
+        if (k == Key::Unknown) break;
+        e.key = {k, modifiers(ev.key.keysym.mod), k == Key::Space ? U' ' : U'\0'};
+        push(InputEvent::Type::key, ev.key.windowID, e);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        // Only single-byte text reaches the modules; Space came as a key already.
+        const auto c = static_cast<unsigned char>(ev.text.text[0]);
+        if (c == 0 || c == ' ' || c >= 0x80 || ev.text.text[1] != 0) break;
+        e.key = {Key::Character, Modifiers::none, c};
+        push(InputEvent::Type::key, ev.text.windowID, e);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+          push(InputEvent::Type::close, ev.window.windowID, e);
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          if (Form* f = app().formFromHandle(handleOf(ev.window.windowID)))
+            if (auto* w = dynamic_cast<SdlWindow*>(f->nativeWindow())) w->flip();
+        }
+        break;
+      default: break;
+    }
+  }
+
+  SteadyClock clock_;
+  Uint32 wakeEvent_ = 0;
+  std::unordered_map<Uint32, WindowHandle> ids_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return std::make_unique<SdlBackend>();
+}
+
+namespace sdl {
+
+std::uint32_t windowId(const Form& form) {
+  auto* w = dynamic_cast<const SdlWindow*>(form.nativeWindow());
+  return w ? w->id() : 0;
+}
+
+std::uint64_t x11Window(const Form& form) {
+  auto* w = dynamic_cast<const SdlWindow*>(form.nativeWindow());
+  if (!w || !w->window()) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w->window(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<std::uint64_t>(info.info.x11.window);
+}
+
+}  // namespace sdl
+}  // namespace dm::ui
