@@ -23,6 +23,14 @@ void miniCard(Sprite& s, int l, int t, int w, int h) {
   }
 }
 
+// A round 32 x 32 message-box badge with a one-pixel rim.
+Sprite badge(std::uint8_t rim, std::uint8_t face) {
+  Sprite s(32, 32, kOlive);
+  s.ellipse(1, 1, 31, 31, rim);
+  s.ellipse(2, 2, 30, 30, face);
+  return s;
+}
+
 }  // namespace
 
 Sprite aboutGlyph() {
@@ -119,9 +127,7 @@ Sprite warningPicture() {
 }
 
 Sprite informationPicture() {
-  Sprite s(32, 32, kOlive);
-  s.ellipse(1, 1, 31, 31, kNavy);
-  s.ellipse(2, 2, 30, 30, kBlue);
+  Sprite s = badge(kNavy, kBlue);
   s.fill(14, 7, 18, 11, kWhite);
   s.fill(14, 13, 18, 24, kWhite);
   s.fill(12, 13, 14, 15, kWhite);
@@ -130,9 +136,7 @@ Sprite informationPicture() {
 }
 
 Sprite errorPicture() {
-  Sprite s(32, 32, kOlive);
-  s.ellipse(1, 1, 31, 31, kDarkRed);
-  s.ellipse(2, 2, 30, 30, kRed);
+  Sprite s = badge(kDarkRed, kRed);
   for (int i = 0; i < 13; ++i) {
     for (int w = 0; w < 3; ++w) {
       s.set(9 + i + w - 1, 9 + i, kWhite);
