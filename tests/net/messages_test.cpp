@@ -1,0 +1,177 @@
+#include "net/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace dm::net {
+namespace {
+
+Sha256 shaOf(std::uint8_t seed) {
+  Sha256 s{};
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>(seed + i);
+  return s;
+}
+
+std::vector<Message> samples() {
+  return {
+      Hello{kProtocolVersion, "drawmaster 1.50"},
+      Login{LoginMethod::Token, "alice", "s3cret"},
+      LoginResult{LoginStatus::Busy, "try again"},
+      StartGame{},
+      Manifest{{'m', 'a', 'n'}, Bytes(64, 7)},
+      CacheReport{"Brightlane", "dealdesk", "1.50", "Drawmaster video poker client",
+                  Bytes(52, 1), {{"dealdesk.dll", shaOf(1)}, {"cpvp1.wav", shaOf(2)}}},
+      DeliveryBegin{123456, 8},
+      FileBegin{"cpvp3.wav", 4242},
+      FileChunk{Bytes(300, 0x5A)},
+      FileEnd{shaOf(9)},
+      GameStart{7, "Video Poker Game", "dealdesk.dll", Delivery::Delivered},
+      PlugData{7, {1, 0, 0}},
+      DialogShow{8, 18, "Video Poker Top 10", {1, 2, 3, 4}, {{600, "ann"}, {610, "2460"}}},
+      DialogClosed{8, 1},
+      InstanceEnd{7},
+      Error{ErrorCode::MissingFile, "client file cpvp4.wav is missing on the host"},
+      Ping{},
+  };
+}
+
+// Kinds whose last field is "the rest of the body": a cut or a longer body is
+// still a well-formed message of that kind.
+bool endsInRest(FrameKind k) {
+  return k == FrameKind::FileChunk || k == FrameKind::PlugData;
+}
+
+TEST(Messages, EachKindSurvivesEncodeAndDecode) {
+  for (const Message& m : samples()) {
+    Frame f = encode(m);
+    SCOPED_TRACE(frameKindName(f.kind));
+    Decoded d = decode(f);
+    ASSERT_TRUE(d.message) << d.reason;
+    EXPECT_EQ(kindOf(*d.message), f.kind);
+    EXPECT_EQ(encode(*d.message).body, f.body);
+  }
+}
+
+TEST(Messages, DecodedFieldsAreTheSentOnes) {
+  Decoded d = decode(encode(DialogShow{8, 18, "T", {9, 9}, {{600, "ann"}, {619, ""}}}));
+  ASSERT_TRUE(d.message);
+  const auto& m = std::get<DialogShow>(*d.message);
+  EXPECT_EQ(m.instance, 8u);
+  EXPECT_EQ(m.templateId, 18);
+  EXPECT_EQ(m.title, "T");
+  EXPECT_EQ(m.dialogTemplate, (Bytes{9, 9}));
+  ASSERT_EQ(m.texts.size(), 2u);
+  EXPECT_EQ(m.texts[0].controlId, 600);
+  EXPECT_EQ(m.texts[0].text, "ann");
+  EXPECT_EQ(m.texts[1].controlId, 619);
+}
+
+TEST(Messages, EveryTruncationIsRefused) {
+  for (const Message& m : samples()) {
+    Frame f = encode(m);
+    if (endsInRest(f.kind) || f.body.empty()) continue;
+    SCOPED_TRACE(frameKindName(f.kind));
+    for (std::size_t n = 0; n < f.body.size(); ++n) {
+      Frame cut{f.kind, Bytes(f.body.begin(), f.body.begin() + static_cast<std::ptrdiff_t>(n))};
+      Decoded d = decode(cut);
+      EXPECT_FALSE(d.message) << "cut at " << n;
+      EXPECT_FALSE(d.reason.empty());
+    }
+  }
+}
+
+TEST(Messages, LeftoverBytesAreRefused) {
+  for (const Message& m : samples()) {
+    Frame f = encode(m);
+    if (endsInRest(f.kind)) continue;
+    SCOPED_TRACE(frameKindName(f.kind));
+    f.body.push_back(0);
+    Decoded d = decode(f);
+    EXPECT_FALSE(d.message);
+    EXPECT_NE(d.reason.find("left over"), std::string::npos) << d.reason;
+  }
+}
+
+TEST(Messages, BadEnumValuesAreRefused) {
+  struct Case {
+    FrameKind kind;
+    Bytes body;
+    const char* reasonPart;
+  };
+  Case cases[] = {
+      {FrameKind::Login, {3, 0, 0, 0, 0}, "login method 3"},
+      {FrameKind::LoginResult, {9, 0, 0}, "login status 9"},
+      {FrameKind::GameStart, {1, 0, 0, 0, 0, 0, 0, 0, 2}, "delivery mark 2"},
+  };
+  for (const auto& c : cases) {
+    Decoded d = decode(Frame{c.kind, c.body});
+    EXPECT_FALSE(d.message);
+    EXPECT_NE(d.reason.find(c.reasonPart), std::string::npos) << d.reason;
+  }
+}
+
+// A count that the body cannot hold is refused before anything is reserved for it.
+TEST(Messages, HugeListCountsAreRefused) {
+  Bytes cache;
+  ByteWriter w(cache);
+  for (int i = 0; i < 4; ++i) w.text("");
+  w.blob({});
+  w.u16(0xFFFF);
+  EXPECT_FALSE(decode(Frame{FrameKind::CacheReport, cache}).message);
+  Bytes dialog;
+  ByteWriter d(dialog);
+  d.u32(1);
+  d.u16(18);
+  d.text("");
+  d.blob({});
+  d.u16(0xFFFF);
+  EXPECT_FALSE(decode(Frame{FrameKind::DialogShow, dialog}).message);
+}
+
+TEST(Messages, OversizedPlugMessageIsRefused) {
+  PlugData p{1, Bytes(0x10000, 0)};
+  Decoded d = decode(encode(p));
+  EXPECT_FALSE(d.message);
+  EXPECT_NE(d.reason.find("65535"), std::string::npos);
+}
+
+TEST(Messages, RandomBodiesNeverCrashTheDecoder) {
+  std::mt19937 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    Frame f{static_cast<FrameKind>(1 + rng() % 17), Bytes(rng() % 80)};
+    for (auto& b : f.body) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : rng() % 3);
+    Decoded d = decode(f);
+    if (d.message) {
+      EXPECT_EQ(kindOf(*d.message), f.kind);
+    } else {
+      EXPECT_FALSE(d.reason.empty());
+    }
+  }
+}
+
+TEST(Hello, AnotherVersionIsReadAndRefusedWithBothNumbers) {
+  Bytes body;
+  ByteWriter w(body);
+  w.u32(kProtocolMagic);
+  w.u16(7);
+  w.raw(Bytes{0xEE, 0xEE, 0xEE});  // a layout this version does not know
+  Decoded d = decode(Frame{FrameKind::Hello, body});
+  ASSERT_TRUE(d.message) << d.reason;
+  auto problem = helloProblem(std::get<Hello>(*d.message));
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("protocol version 7 is not supported"), std::string::npos) << *problem;
+  EXPECT_NE(problem->find("speaks version 1"), std::string::npos) << *problem;
+}
+
+TEST(Hello, WrongMagicIsNotADrawmasterPeer) {
+  Hello h;
+  h.magic = 0x50545448;  // "HTTP"
+  auto problem = helloProblem(h);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("magic"), std::string::npos);
+  EXPECT_FALSE(helloProblem(Hello{}));
+}
+
+}  // namespace
+}  // namespace dm::net
