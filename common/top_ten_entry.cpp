@@ -1,7 +1,6 @@
 #include "common/top_ten_entry.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace dm {
 
@@ -11,7 +10,7 @@ std::string_view TTopTenEntry::Handle() const {
 
 void TTopTenEntry::setHandle(std::string_view handle) {
   const std::size_t stored = std::min(handle.size(), kTopTenHandleCapacity);
-  std::memcpy(handleChars, handle.data(), stored);
+  std::copy_n(handle.begin(), stored, handleChars);
   handleLength = static_cast<uint8_t>(stored);
 }
 

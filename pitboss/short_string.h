@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace dm {
@@ -20,7 +19,7 @@ struct ShortString {
   // Keeps the first Capacity characters.
   void assign(std::string_view text) {
     length = static_cast<uint8_t>(std::min(text.size(), Capacity));
-    std::memcpy(chars, text.data(), length);
+    std::copy_n(text.begin(), length, chars);
   }
   std::string_view view() const { return {chars, length}; }
 };

@@ -1,13 +1,13 @@
 #include "pitboss/t_host.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace dm {
 namespace {
 
 void writeName(char* buffer, std::string_view name) {
   if (!buffer) return;
-  std::memcpy(buffer, name.data(), name.size());
+  std::copy(name.begin(), name.end(), buffer);
   buffer[name.size()] = '\0';
 }
 

@@ -22,7 +22,11 @@ class PitbossTest : public ::testing::Test {
     runtime().reset();
     std::filesystem::current_path(dir.path());
   }
-  ~PitbossTest() override { std::filesystem::current_path(previousDir_); }
+  // Ends what a test left running, as the host would, so nothing leaks.
+  ~PitbossTest() override {
+    for (uint32_t inst : runtime().liveInstances()) PLUGDESTROY(inst);
+    std::filesystem::current_path(previousDir_);
+  }
 
   static TestHostRuntime& runtime() { return TestHostRuntime::current(); }
 

@@ -46,6 +46,14 @@ void* TestHostRuntime::instanceData(uint32_t inst) const {
   return it == instances_.end() ? nullptr : it->second.data;
 }
 
+std::vector<uint32_t> TestHostRuntime::liveInstances() const {
+  std::vector<uint32_t> live;
+  for (const auto& [inst, state] : instances_) {
+    if (state.data) live.push_back(inst);
+  }
+  return live;
+}
+
 }  // namespace dm::test
 
 using dm::test::HostCall;
@@ -89,7 +97,10 @@ void HostSetTitle(uint32_t inst, const char* title) {
   runtime().record({.service = HostService::SetTitle, .inst = inst, .text = textOf(title)});
 }
 
-void HostEndInstance(uint32_t inst) { runtime().record({HostService::EndInstance, inst}); }
+void HostEndInstance(uint32_t inst) {
+  runtime().record({HostService::EndInstance, inst});
+  runtime().setInstanceData(inst, nullptr);
+}
 
 int32_t HostBeginCommand(uint32_t inst) {
   runtime().record({HostService::BeginCommand, inst});

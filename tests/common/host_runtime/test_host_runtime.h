@@ -71,6 +71,8 @@ class TestHostRuntime {
   // Stores instance data as HostSetInstanceData would, without recording a call.
   void setInstanceData(uint32_t inst, void* data) { instances_[inst].data = data; }
   void* instanceData(uint32_t inst) const;
+  // Instances that hold data and have not ended (HostEndInstance forgets the data).
+  std::vector<uint32_t> liveInstances() const;
   // What HostCreateDialog returns (1 until set).
   void setCreateDialogResult(uint16_t result) { createDialogResult_ = result; }
 
