@@ -74,13 +74,13 @@ bool Session::parseBuffered() {
     if (r.status == ParseStatus::NeedMore) break;
     if (r.status == ParseStatus::Bad) {
       fail(ErrorCode::Protocol, r.reason, CloseCause::BadInput);
-      return false;
+      return !stopped_;
     }
     offset += r.used;
     Decoded d = decode(r.frame);
     if (!d.message) {
       fail(ErrorCode::Protocol, d.reason, CloseCause::BadInput);
-      return false;
+      return !stopped_;
     }
     if (inputMode_ == InputTimeout::ResetOnFrame) armInputTimer();
     const Error* error = std::get_if<Error>(&*d.message);
