@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace dm::gfx::detail {
@@ -44,6 +45,13 @@ FT_Library library() {
   return lib;
 }
 
+// Our own configuration, loaded once; released at exit, since fontconfig frees
+// parts of what it parsed only when its configuration is destroyed.
+FcConfig* fontConfig() {
+  static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+  return config.get();
+}
+
 struct FaceFile {
   std::string path;
   int index = 0;
@@ -59,10 +67,10 @@ FaceFile matchFace(const std::string& family, FontStyle style) {
   FcPatternAddInteger(pattern, FC_WEIGHT, hasStyle(style, FontStyle::Bold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, hasStyle(style, FontStyle::Italic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(fontConfig(), pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+  if (FcPattern* match = FcFontMatch(fontConfig(), pattern, &result)) {
     FcChar8* file = nullptr;
     FcChar8* fam = nullptr;
     int index = 0;
