@@ -17,41 +17,48 @@
 extern "C" {
 #endif
 
-/* Shows the instance's dialog (made by HostCreateDialog) on the caller's screen. */
+/* Shows the instance's dialog (made by HostCreateDialog) on the caller's screen.
+ * Returns at once; what the caller does with the dialog afterwards is the runtime's. */
 void HostShowDialog(uint32_t inst);
 
 /* Creates the instance's dialog from template `templateId` of the module that
- * contains the address `module`. Returns 0 when it failed, else a non-zero handle;
- * then its controls take texts through HostSetDialogText. */
+ * contains the address `module` (any address inside the calling module; the
+ * runtime finds the module file from it). Returns 0 when it failed (no such
+ * template, no such module), else a non-zero handle; then its controls take texts
+ * through HostSetDialogText. */
 uint16_t HostCreateDialog(uint32_t inst, uint16_t templateId, const void* module);
 
-/* Sets the text of control `controlId` of the instance's dialog. */
+/* Sets the text of control `controlId` of the instance's dialog; the text is copied. */
 void HostSetDialogText(uint32_t inst, uint16_t controlId, const char* text);
 
-/* Writes the caller's handle into `buffer`, zero-terminated within `size` bytes. */
+/* Writes the caller's handle into `buffer` (`size` bytes, owned by the caller),
+ * zero-terminated within `size` bytes. A handle that fills all `size` bytes
+ * arrives unterminated; callers read no further than `size`. */
 void HostGetUserHandle(uint32_t inst, char* buffer, uint16_t size);
 
-/* Names the plug-in. */
+/* Names the plug-in; the text is copied. */
 void HostSetPlugName(uint32_t inst, const char* name);
 
-/* Sets the title shown for the instance. */
+/* Sets the title shown for the instance; the text is copied. */
 void HostSetTitle(uint32_t inst, const char* title);
 
 /* The instance is over. The last call a plug-in makes in PLUGDESTROY; after it
  * the runtime may forget `inst`. */
 void HostEndInstance(uint32_t inst);
 
-/* Opens the handling of one received message; the result is not read. */
+/* Opens the handling of one received message, from inside PLUGCOMMAND; the
+ * result carries nothing the plug-ins read. Always paired with HostEndCommand. */
 int32_t HostBeginCommand(uint32_t inst);
 
 /* Closes the handling opened by HostBeginCommand. */
 void HostEndCommand(uint32_t inst);
 
-/* The result (0 or 1) of the message being handled. */
+/* The result (0 or 1) of the message being handled: called at most once between
+ * HostBeginCommand and HostEndCommand, not at all for an ignored message. */
 void HostSetCommandResult(uint32_t inst, uint16_t result);
 
 /* The instance's link status: 0 running, 1 the caller's link has dropped,
- * other values as the runtime defines them. */
+ * other values as the runtime defines them (the plug-ins treat them as 0). */
 uint16_t HostPoll(uint32_t inst);
 
 /* Starts plug-in `moduleFile` (a bare file name in the host's modules folder)
@@ -62,7 +69,8 @@ void HostStartPlug(uint32_t inst, const char* moduleFile, const char* extra);
 /* The address last given to HostSetInstanceData for `inst`, or NULL. */
 void* HostGetInstanceData(uint32_t inst);
 
-/* Keeps `data` for the instance; the plug-in still owns what it points to. */
+/* Keeps `data` for the instance until HostEndInstance; the plug-in still owns
+ * what it points to and frees it before it ends the instance. */
 void HostSetInstanceData(uint32_t inst, void* data);
 
 /* Sends `length` bytes to the client's PLUGCOMMAND; copied during the call. */
