@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@ namespace dm::gfx {
 
 // How text meets what lies beneath it.
 enum class TextBackground { Transparent, Opaque };
+enum class TextAlign { Left, Center, Right };
 
 // A 2-D drawing surface over 32-bit pixels: either its own buffer or a view over
 // someone else's (a window surface, a Picture). Every operation takes
@@ -90,6 +92,10 @@ public:
   // As drawPicture with `source`, leaving out pixels of colour `key` (a direct
   // colour; olive 128,128,0 for the button glyphs).
   void drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key);
+  // Part `sourceRect` of another surface (its origin and clip ignored) at natural
+  // size, e.g. a windowed control's own surface onto its window's; `source` is
+  // another canvas than this one.
+  void drawCanvas(Point at, const Canvas& source, const Rect& sourceRect);
 
   // --- text ----------------------------------------------------------------------
   // One line with its cell's top-left at `at` (baseline at at.y + font.ascent()),
@@ -101,12 +107,21 @@ public:
   // first (the classic clipped-and-opaque text call).
   void textRect(const Rect& clip, Point at, std::string_view text, const Font& font,
                 TextBackground mode = TextBackground::Transparent, TColor background = clNone);
+  // One line without background inside `box`, clipped to it, centred vertically
+  // (top = box.top + (box.height() - textHeight) / 2, truncating) and placed by `align`
+  // (Center: left = box.left + (box.width() - textWidth) / 2).
+  void textAligned(const Rect& box, std::string_view text, const Font& font, TextAlign align);
 
 private:
   struct State {
     Point origin;
     Rect clip;
   };
+  struct Source {
+    const Pixel* pixels;
+    int width, height, stride;
+  };
+  void blit(Point at, const Source& from, const Rect& source, std::optional<Pixel> key);
   Rect toSurface(const Rect& r) const { return r.translated(origin_.x, origin_.y); }
   Pixel* row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
   void fillSurface(const Rect& surfaceRect, Pixel p);

@@ -10,31 +10,35 @@ void Canvas::drawPicture(Point at, const Picture& picture) {
 }
 
 void Canvas::drawPicture(Point at, const Picture& picture, const Rect& source) {
-  const Rect src = source.intersected(picture.bounds());
+  blit(at, {picture.data(), picture.width(), picture.height(), picture.width()}, source, std::nullopt);
+}
+
+void Canvas::drawCanvas(Point at, const Canvas& source, const Rect& sourceRect) {
+  blit(at, {source.pixels(), source.width(), source.height(), source.stride()}, sourceRect, std::nullopt);
+}
+
+void Canvas::drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key) {
+  blit(at, {picture.data(), picture.width(), picture.height(), picture.width()}, source, toPixel(key));
+}
+
+void Canvas::blit(Point at, const Source& from, const Rect& source, std::optional<Pixel> key) {
+  const Rect src = source.intersected({0, 0, from.width, from.height});
   if (src.empty()) return;
   // Place the (possibly trimmed) source where it would have stood untrimmed.
   const Rect dest = Rect::sized(at.x + origin_.x + (src.left - source.left),
                                 at.y + origin_.y + (src.top - source.top), src.width(), src.height());
   const Rect vis = dest.intersected(clip_);
+  const auto n = static_cast<std::size_t>(vis.width());
   for (int y = vis.top; y < vis.bottom; ++y) {
-    const Pixel* from = picture.rowData(src.top + (y - dest.top)) + src.left + (vis.left - dest.left);
-    std::memcpy(row(y) + vis.left, from, sizeof(Pixel) * static_cast<std::size_t>(vis.width()));
-  }
-}
-
-void Canvas::drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key) {
-  const Rect src = source.intersected(picture.bounds());
-  const auto keyPixel = toPixel(key);
-  if (src.empty()) return;
-  if (!keyPixel) return drawPicture(at, picture, source);
-  const Rect dest = Rect::sized(at.x + origin_.x + (src.left - source.left),
-                                at.y + origin_.y + (src.top - source.top), src.width(), src.height());
-  const Rect vis = dest.intersected(clip_);
-  for (int y = vis.top; y < vis.bottom; ++y) {
-    const Pixel* from = picture.rowData(src.top + (y - dest.top)) + src.left + (vis.left - dest.left);
-    Pixel* to = row(y) + vis.left;
-    for (int i = 0; i < vis.width(); ++i)
-      if ((from[i] & 0xFFFFFF) != (*keyPixel & 0xFFFFFF)) to[i] = from[i];
+    const Pixel* in = from.pixels + static_cast<std::ptrdiff_t>(src.top + (y - dest.top)) * from.stride +
+                      src.left + (vis.left - dest.left);
+    Pixel* out = row(y) + vis.left;
+    if (!key) {
+      std::memmove(out, in, sizeof(Pixel) * n);
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if ((in[i] & 0xFFFFFF) != (*key & 0xFFFFFF)) out[i] = in[i];
   }
 }
 

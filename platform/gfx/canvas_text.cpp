@@ -53,4 +53,12 @@ void Canvas::textRect(const Rect& clip, Point at, std::string_view text, const F
   if (auto ink = toPixel(font.color)) drawGlyphs(at, text, font, *ink);
 }
 
+void Canvas::textAligned(const Rect& box, std::string_view text, const Font& font, TextAlign align) {
+  const int width = font.textWidth(text);
+  int x = box.left;
+  if (align == TextAlign::Center) x = box.left + (box.width() - width) / 2;
+  if (align == TextAlign::Right) x = box.right - width;
+  textRect(box, {x, box.top + (box.height() - font.textHeight()) / 2}, text, font);
+}
+
 }  // namespace dm::gfx

@@ -113,6 +113,30 @@ TEST(CanvasText, TextFollowsOriginAndClipAndFontColour) {
   EXPECT_TRUE(inkBox(invisible, clBlack).empty());
 }
 
+// The panel's caption: centred vertically, placed left, centre or right, clipped.
+TEST(CanvasText, AlignedTextIsPlacedAsTextRectWouldPlaceIt) {
+  const Rect box{5, 2, 95, 30};
+  const char* text = "Hold";
+  const int w = arial.textWidth(text), top = box.top + (box.height() - arial.textHeight()) / 2;
+  const struct {
+    TextAlign align;
+    int left;
+  } cases[] = {{TextAlign::Left, box.left}, {TextAlign::Center, box.left + (box.width() - w) / 2},
+               {TextAlign::Right, box.right - w}};
+  for (const auto& c : cases) {
+    Canvas aligned(100, 32), placed(100, 32);
+    aligned.textAligned(box, text, arial, c.align);
+    placed.textRect(box, {c.left, top}, text, arial);
+    EXPECT_TRUE(aligned.toPicture() == placed.toPicture()) << static_cast<int>(c.align);
+    EXPECT_FALSE(inkBox(aligned, clBlack).empty());
+  }
+  Canvas narrow(40, 20);
+  narrow.textAligned({10, 0, 20, 20}, "Royal Flush", arial, TextAlign::Center);
+  const Rect ink = inkBox(narrow, clBlack);
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 20);
+}
+
 TEST(CanvasText, SameTextDrawsTheSamePixelsEveryTime) {
   Canvas a(120, 24), b(120, 24);
   a.textOut({1, 1}, "Four Of A Kind  520", arial);
