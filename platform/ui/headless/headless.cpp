@@ -121,6 +121,8 @@ void queueAnswers(std::deque<Answer> answers) {
 
 std::size_t pendingAnswers() { return need().answers.size(); }
 
+void clearAnswers() { need().answers.clear(); }
+
 gfx::TColor pixel(const Form& form, int x, int y) {
   const HeadlessWindow* w = windowOf(form);
   return w ? w->screen().pixel(x, y) : gfx::clInvalid;

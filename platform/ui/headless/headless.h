@@ -51,6 +51,7 @@ void onModal(std::function<void(Form& modal)> handler);
 enum class Answer { ok, enter, escape, close };
 void queueAnswers(std::deque<Answer> answers);
 std::size_t pendingAnswers();
+void clearAnswers();
 
 // What the window shows (what was last presented) at a client pixel, as a direct
 // colour; clInvalid outside the window.
