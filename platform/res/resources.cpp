@@ -34,6 +34,13 @@ bool validName(ResourceKind kind, std::string_view name) {
 
 }  // namespace
 
+Resources::Resources() = default;
+Resources::~Resources() = default;
+Resources::Resources(const Resources&) = default;
+Resources::Resources(Resources&&) noexcept = default;
+Resources& Resources::operator=(const Resources&) = default;
+Resources& Resources::operator=(Resources&&) noexcept = default;
+
 Resources Resources::view(Bytes directory) { return parse(directory, nullptr); }
 
 Resources Resources::copy(Bytes directory) {

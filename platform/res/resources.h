@@ -24,7 +24,14 @@ enum class ResourceKind : std::uint16_t { picture = 1, dialog = 2, version = 3 }
 // and share the bytes they were read from.
 class Resources {
 public:
-  Resources() = default;
+  // Out of line, so that a module using this class instantiates none of the
+  // shared ownership in its own objects (and cannot export its type info).
+  Resources();
+  ~Resources();
+  Resources(const Resources&);
+  Resources(Resources&&) noexcept;
+  Resources& operator=(const Resources&);
+  Resources& operator=(Resources&&) noexcept;
 
   // Parses bytes that outlive this object unchanged (a loaded module's section).
   static Resources view(Bytes directory);
@@ -33,6 +40,9 @@ public:
 
   // True when no valid directory was found.
   bool empty() const { return entries_.empty(); }
+
+  // The spans below point into this object's bytes (or the module's), valid
+  // while this object or a copy of it lives.
 
   // BMP file bytes of the picture whose name matches, ignoring ASCII case;
   // an empty span when there is none.
