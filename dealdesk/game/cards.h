@@ -45,7 +45,7 @@ struct THandResult {
 // Classifies five distinct cards of 1..52 (debug builds assert it). Ace-King-
 // Queen-Jack-10 is a straight, and in one suit the royal flush; every paying
 // hand marks all five positions, a hand that pays nothing marks its rank groups.
-THandResult EvaluateHand(THand hand);
+THandResult EvaluateHand(const THand& hand);
 
 struct PayLine {
   std::string_view caption;  // the text of the window's Label1..Label9, blanks included

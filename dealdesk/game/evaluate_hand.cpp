@@ -3,42 +3,153 @@
 
 #include "dealdesk/game/cards.h"
 
-// The evaluator is the one hot loop of the rules (the benchmark runs it over
-// every hand), so it works on rank bitmasks and the count of equal-rank pairs
-// instead of the grouping pass and sort the rules are usually stated with.
-// Both give the same Win and Marks on every hand.
+// The evaluator is the hot loop of the rules (the benchmark runs it over every
+// hand), so it answers from a table instead of grouping and sorting each time.
+// Without a flush, Win and Marks depend only on the five ranks in position
+// order: 13^5 rank patterns, each classified once when the module loads. A flush has five distinct ranks, so its pattern's class tells a
+// plain flush from a straight flush and from the royal flush.
 
 namespace dm {
 
 namespace {
 
-struct CardTables {
-  std::array<uint8_t, 256> rank{};
-  std::array<uint8_t, 256> suit{};
+constexpr int kRanks = 13;
+constexpr int kPatterns = kRanks * kRanks * kRanks * kRanks * kRanks;
+
+// The pattern classes, in the order of kWinByClass.
+enum PatternClass : uint8_t {
+  pcNothing,
+  pcJacksOrBetter,
+  pcTwoPair,
+  pcThreeOfAKind,
+  pcStraight,
+  pcAceHighStraight,
+  pcFullHouse,
+  pcFourOfAKind,
 };
 
-constexpr CardTables makeCardTables() {
-  CardTables tables;
-  for (int value = 0; value < 256; ++value) {
-    tables.rank[value] = static_cast<uint8_t>(CardRank(static_cast<uint8_t>(value)));
-    tables.suit[value] = static_cast<uint8_t>(CardSuit(static_cast<uint8_t>(value)));
+constexpr uint8_t kAllMarks = 0x1F;
+
+// Win by [flush][class]. Five distinct cards with a rank group cannot share a
+// suit; those flush entries repeat the plain amounts.
+constexpr int32_t kWinByClass[2][8] = {
+    {0, kPayTable[8].amount, kPayTable[7].amount, kPayTable[6].amount, kPayTable[5].amount,
+     kPayTable[5].amount, kPayTable[3].amount, kPayTable[2].amount},
+    {kPayTable[4].amount, kPayTable[8].amount, kPayTable[7].amount, kPayTable[6].amount,
+     kPayTable[1].amount, kPayTable[0].amount, kPayTable[3].amount, kPayTable[2].amount},
+};
+
+// Per position and card value: the rank's share of the pattern index in the
+// low half, and a 1 in the card's suit nibble (bit 32 + 4 * (suit - 1)) in the
+// high half. Summed over the five positions, the low half is the pattern and
+// the high half counts the cards of each suit. Non-cards add nothing.
+struct PositionTables {
+  uint64_t part[kHandSize][256];
+};
+
+constexpr PositionTables makePositionTables() {
+  PositionTables tables{};
+  uint64_t weight = 1;
+  for (int position = kHandSize - 1; position >= 0; --position) {
+    for (int value = 0; value < 256; ++value) {
+      const auto card = static_cast<uint8_t>(value);
+      if (CardSuit(card) != 0) {
+        tables.part[position][value] = static_cast<uint64_t>(CardRank(card) - 1) * weight |
+                                       uint64_t{1} << (32 + 4 * (CardSuit(card) - 1));
+      }
+    }
+    weight *= kRanks;
   }
   return tables;
 }
 
-constexpr CardTables kCards = makeCardTables();
+constexpr PositionTables kPositions = makePositionTables();
 
-constexpr uint32_t rankBit(int rank) { return 1u << rank; }
-constexpr uint32_t kAceHighStraight = rankBit(1) | rankBit(10) | rankBit(11) | rankBit(12) | rankBit(13);
-constexpr uint32_t kHighRanks = rankBit(1) | rankBit(11) | rankBit(12) | rankBit(13);
-constexpr uint32_t kFiveInARow = 0b11111;
+// Class in the top three bits, marks by position (bit 0 is position 1) below.
+uint8_t classifyPattern(int pattern) {
+  int rank[kHandSize];
+  for (int position = kHandSize - 1; position >= 0; --position) {
+    rank[position] = pattern % kRanks;
+    pattern /= kRanks;
+  }
+  int count[kRanks] = {};
+  for (int r : rank) {
+    ++count[r];
+  }
+  uint8_t marks = 0;
+  int pairs = 0, triples = 0, quads = 0;
+  bool highPair = false;
+  uint32_t rankMask = 0;
+  for (int position = 0; position < kHandSize; ++position) {
+    const int r = rank[position];
+    rankMask |= 1u << r;
+    if (count[r] >= 2) {
+      marks |= static_cast<uint8_t>(1u << position);
+    }
+  }
+  for (int r = 0; r < kRanks; ++r) {
+    pairs += count[r] == 2;
+    triples += count[r] == 3;
+    quads += count[r] == 4;
+    highPair = highPair || (count[r] >= 2 && (r == 0 || r >= 10));
+  }
+  // Ranks are 0 for the Ace up to 12 for the King here.
+  constexpr uint32_t kAceHigh = 1u << 0 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12;
+  const uint32_t lowest = rankMask & (~rankMask + 1);
+  PatternClass cls = pcNothing;
+  if (quads == 1) {
+    cls = pcFourOfAKind;
+  } else if (triples == 1) {
+    cls = pairs == 1 ? pcFullHouse : pcThreeOfAKind;
+  } else if (pairs == 2) {
+    cls = pcTwoPair;
+  } else if (pairs == 1) {
+    cls = highPair ? pcJacksOrBetter : pcNothing;
+  } else if (rankMask == kAceHigh) {
+    cls = pcAceHighStraight;
+  } else if (rankMask == lowest * 0b11111) {
+    cls = pcStraight;
+  }
+  if (cls != pcNothing) {
+    marks = kAllMarks;
+  }
+  return static_cast<uint8_t>(cls << 5 | marks);
+}
 
-// Equal-rank pairs among five cards name the rank groups: one pair 1, two
-// pair 2, three of a kind 3, full house 3 + 1, four of a kind 6.
-constexpr int kPairsTwoPair = 2;
-constexpr int kPairsThree = 3;
-constexpr int kPairsFullHouse = 4;
-constexpr int kPairsFour = 6;
+// Filled when the module loads, so the evaluator carries no first-use check.
+// No static initialiser evaluates a hand, so none can see the table unfilled.
+struct PatternTable {
+  PatternTable() {
+    for (int pattern = 0; pattern < kPatterns; ++pattern) {
+      entry[pattern] = classifyPattern(pattern);
+    }
+  }
+  uint8_t entry[kPatterns];
+};
+
+const PatternTable kPatternTable;
+
+// The result of every table entry, by [flush][entry]: a flush marks all five.
+struct ResultTables {
+  THandResult result[2][256];
+};
+
+constexpr ResultTables makeResultTables() {
+  ResultTables tables{};
+  for (int flush = 0; flush < 2; ++flush) {
+    for (int entry = 0; entry < 256; ++entry) {
+      THandResult& result = tables.result[flush][entry];
+      result.Win = kWinByClass[flush][entry >> 5];
+      const int marks = flush ? kAllMarks : entry & kAllMarks;
+      for (int position = 0; position < kHandSize; ++position) {
+        result.Marks[position] = (marks >> position & 1) != 0;
+      }
+    }
+  }
+  return tables;
+}
+
+constexpr ResultTables kResults = makeResultTables();
 
 [[maybe_unused]] bool isDistinctDeck(const THand& hand) {
   uint64_t seen = 0;
@@ -51,60 +162,16 @@ constexpr int kPairsFour = 6;
   return true;
 }
 
-int32_t noGroupWin(uint32_t rankMask, bool flush) {
-  const uint32_t lowest = rankMask & (~rankMask + 1);
-  const bool straight = rankMask == lowest * kFiveInARow || rankMask == kAceHighStraight;
-  if (straight && flush) {
-    return rankMask == kAceHighStraight ? kPayTable[0].amount : kPayTable[1].amount;
-  }
-  if (flush) {
-    return kPayTable[4].amount;
-  }
-  return straight ? kPayTable[5].amount : 0;
-}
-
-int32_t groupWin(int pairs, bool highPair) {
-  switch (pairs) {
-    case kPairsFour: return kPayTable[2].amount;
-    case kPairsFullHouse: return kPayTable[3].amount;
-    case kPairsThree: return kPayTable[6].amount;
-    case kPairsTwoPair: return kPayTable[7].amount;
-    default: return highPair ? kPayTable[8].amount : 0;
-  }
-}
-
 }  // namespace
 
-THandResult EvaluateHand(THand hand) {
+THandResult EvaluateHand(const THand& hand) {
   assert(isDistinctDeck(hand) && "EvaluateHand needs five distinct cards of 1..52");
-  const uint32_t r0 = kCards.rank[hand[0]], r1 = kCards.rank[hand[1]], r2 = kCards.rank[hand[2]],
-                 r3 = kCards.rank[hand[3]], r4 = kCards.rank[hand[4]];
-  const bool e01 = r0 == r1, e02 = r0 == r2, e03 = r0 == r3, e04 = r0 == r4, e12 = r1 == r2,
-             e13 = r1 == r3, e14 = r1 == r4, e23 = r2 == r3, e24 = r2 == r4, e34 = r3 == r4;
-  const int pairs = e01 + e02 + e03 + e04 + e12 + e13 + e14 + e23 + e24 + e34;
-  const uint32_t rankMask = rankBit(r0) | rankBit(r1) | rankBit(r2) | rankBit(r3) | rankBit(r4);
-
-  THandResult result;
-  if (pairs == 0) {
-    const uint8_t s0 = kCards.suit[hand[0]];
-    const bool flush = kCards.suit[hand[1]] == s0 && kCards.suit[hand[2]] == s0 &&
-                       kCards.suit[hand[3]] == s0 && kCards.suit[hand[4]] == s0;
-    result.Win = noGroupWin(rankMask, flush);
-  } else {
-    // A group of high cards shows as fewer distinct high ranks than high cards.
-    const int highCards = (rankBit(r0) & kHighRanks ? 1 : 0) + (rankBit(r1) & kHighRanks ? 1 : 0) +
-                          (rankBit(r2) & kHighRanks ? 1 : 0) + (rankBit(r3) & kHighRanks ? 1 : 0) +
-                          (rankBit(r4) & kHighRanks ? 1 : 0);
-    const bool highPair = __builtin_popcount(rankMask & kHighRanks) < highCards;
-    result.Win = groupWin(pairs, highPair);
-  }
-  if (result.Win != 0) {
-    result.Marks = {true, true, true, true, true};
-  } else {
-    result.Marks = {e01 || e02 || e03 || e04, e01 || e12 || e13 || e14, e02 || e12 || e23 || e24,
-                    e03 || e13 || e23 || e34, e04 || e14 || e24 || e34};
-  }
-  return result;
+  const uint64_t sum = kPositions.part[0][hand[0]] + kPositions.part[1][hand[1]] + kPositions.part[2][hand[2]] +
+                       kPositions.part[3][hand[3]] + kPositions.part[4][hand[4]];
+  const uint8_t entry = kPatternTable.entry[static_cast<uint32_t>(sum)];
+  // A suit nibble reaches 5 exactly when all five cards share the suit.
+  const bool flush = (((sum >> 32) + 0x3333) & 0x8888) != 0;
+  return kResults.result[flush][entry];
 }
 
 }  // namespace dm
