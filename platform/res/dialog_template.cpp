@@ -153,6 +153,21 @@ const DialogControl* DialogTemplate::control(std::int32_t id) const {
   return nullptr;
 }
 
+// Rounds half away from zero, as dialog units have always been mapped.
+static int scale(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+PixelRect toPixels(const DialogRect& rect, int baseX, int baseY) {
+  const int left = scale(rect.x, baseX, 4);
+  const int top = scale(rect.y, baseY, 8);
+  const int right = scale(rect.x + rect.width, baseX, 4);
+  const int bottom = scale(rect.y + rect.height, baseY, 8);
+  return {left, top, right - left, bottom - top};
+}
+
 std::vector<std::uint8_t> encodeDialogTemplate(const DialogTemplate& dialog) {
   if (dialog.controls.size() > 0xFFFF) {
     throw std::invalid_argument("a dialog holds at most 65535 controls");

@@ -76,6 +76,18 @@ struct DialogTemplate {
   const DialogControl* control(std::int32_t id) const;
 };
 
+// A rectangle in pixels: left, top and size.
+struct PixelRect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// Dialog units to pixels for a dialog font whose base units are `baseX`
+// (average character width) and `baseY` (character height) pixels: a
+// horizontal unit is baseX / 4, a vertical one baseY / 8. Edges are mapped
+// and rounded to the nearest pixel, so controls that touch keep touching.
+PixelRect toPixels(const DialogRect& rect, int baseX, int baseY);
+
 // Binary form as stored in a resource directory.
 std::vector<std::uint8_t> encodeDialogTemplate(const DialogTemplate& dialog);
 // Nothing when the bytes are not a complete, well-formed template.

@@ -66,6 +66,26 @@ TEST(DialogTemplate, ControlsAreFoundById) {
   EXPECT_EQ(d.control(620), nullptr);
 }
 
+TEST(DialogTemplate, DialogUnitsMapToPixelsByEdges) {
+  const struct {
+    DialogRect rect;
+    int baseX, baseY;
+    PixelRect pixels;
+  } cases[] = {
+      {{141, 34, 145, 219}, 4, 8, {141, 34, 145, 219}},
+      {{141, 34, 145, 219}, 6, 13, {212, 55, 217, 356}},
+      {{25, 19, 57, 14}, 6, 13, {38, 31, 85, 23}},
+      {{83, 19, 49, 14}, 6, 13, {125, 31, 73, 23}},
+      {{-2, -3, 4, 6}, 6, 13, {-3, -5, 6, 10}},
+      {{0, 0, 0, 0}, 6, 13, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto p = toPixels(c.rect, c.baseX, c.baseY);
+    EXPECT_EQ(p, c.pixels) << c.rect.x << "," << c.rect.y << " -> " << p.left << "," << p.top << " " << p.width
+                           << "x" << p.height;
+  }
+}
+
 TEST(DialogTemplate, BinaryFormRoundTrips) {
   const auto d = expectedDialog18();
   const auto bytes = encodeDialogTemplate(d);
