@@ -15,16 +15,25 @@ std::filesystem::path artefact(const char* name) {
   return dir && *dir ? std::filesystem::path(dir) / name : std::filesystem::path(name);
 }
 
-// Reads a PNG back with libpng as 8-bit RGB rows.
-bool readRgb(const std::filesystem::path& path, int& w, int& h, std::vector<png_byte>& rgbOut) {
+struct ReadBack {
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  std::vector<png_byte> rgb;  // 8-bit R, G, B per pixel, rows top to bottom
+};
+
+// Reads a PNG back with libpng's own reader.
+ReadBack readBack(const std::filesystem::path& path) {
+  ReadBack out;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
   image.format = PNG_FORMAT_RGB;
-  rgbOut.resize(PNG_IMAGE_SIZE(image));
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgbOut.data(), 0, nullptr) != 0;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+  return out;
 }
 
 TEST(Png, CanvasWritesItsPixels) {
@@ -35,19 +44,14 @@ TEST(Png, CanvasWritesItsPixels) {
   canvas.clipTo({0, 0, 1, 1});  // the whole surface is written, whatever the clip
   const auto path = artefact("png-test-canvas.png");
   ASSERT_EQ(writePng(path, canvas), "");
-  int w = 0, h = 0;
-  std::vector<png_byte> rgbBytes;
-  ASSERT_TRUE(readRgb(path, w, h, rgbBytes));
-  ASSERT_EQ(w, 4);
-  ASSERT_EQ(h, 3);
-  EXPECT_EQ(rgbBytes[0], 255);
-  EXPECT_EQ(rgbBytes[1], 0);
-  EXPECT_EQ(rgbBytes[2], 0);
-  EXPECT_EQ(rgbBytes[3], 192);
+  const ReadBack png = readBack(path);
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(png.width, 4);
+  ASSERT_EQ(png.height, 3);
   const std::size_t last = (2 * 4 + 3) * 3;
-  EXPECT_EQ(rgbBytes[last], 1);
-  EXPECT_EQ(rgbBytes[last + 1], 2);
-  EXPECT_EQ(rgbBytes[last + 2], 3);
+  const std::vector<png_byte> expectedStart = {255, 0, 0, 192, 192, 192};
+  EXPECT_EQ(std::vector<png_byte>(png.rgb.begin(), png.rgb.begin() + 6), expectedStart);
+  EXPECT_EQ(std::vector<png_byte>(png.rgb.begin() + last, png.rgb.end()), (std::vector<png_byte>{1, 2, 3}));
 }
 
 TEST(Png, ViewWithStrideWritesOnlyItsWidth) {
@@ -56,12 +60,13 @@ TEST(Png, ViewWithStrideWritesOnlyItsWidth) {
   Canvas view(buffer.data(), 2, 2, 6);
   const auto path = artefact("png-test-view.png");
   ASSERT_EQ(writePng(path, view), "");
-  int w = 0, h = 0;
-  std::vector<png_byte> rgbBytes;
-  ASSERT_TRUE(readRgb(path, w, h, rgbBytes));
-  EXPECT_EQ(w, 2);
-  EXPECT_EQ(rgbBytes.size(), 2u * 2 * 3);
-  EXPECT_EQ(rgbBytes[0], 9);
+  const ReadBack png = readBack(path);
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 2);
+  ASSERT_EQ(png.rgb.size(), 2u * 2 * 3);
+  EXPECT_EQ(png.rgb[0], 9);
+  EXPECT_EQ(png.rgb[3], 0);
+  EXPECT_EQ(png.rgb[5], 255);
 }
 
 TEST(Png, FailuresSayWhat) {
