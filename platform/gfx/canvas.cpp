@@ -107,9 +107,15 @@ void Canvas::drawRect(const Rect& r, TColor outline, TColor fill) {
 
 void Canvas::line(Point p, Point q, TColor color) {
   auto px = toPixel(color);
-  if (!px) return;
+  if (!px || p == q) return;
   int x = p.x + origin_.x, y = p.y + origin_.y;
   const int x1 = q.x + origin_.x, y1 = q.y + origin_.y;
+  // Straight runs go through the clipped fill, so far-off bevel rings of a huge
+  // panel cost nothing per pixel; so does any line whose box misses the clip.
+  if (y == y1) return fillSurface(x < x1 ? Rect{x, y, x1, y + 1} : Rect{x1 + 1, y, x + 1, y + 1}, *px);
+  if (x == x1) return fillSurface(y < y1 ? Rect{x, y, x + 1, y1} : Rect{x, y1 + 1, x + 1, y + 1}, *px);
+  if (Rect{std::min(x, x1), std::min(y, y1), std::max(x, x1) + 1, std::max(y, y1) + 1}.intersected(clip_).empty())
+    return;
   const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
   const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
   int err = dx + dy;
@@ -153,7 +159,8 @@ void Canvas::roundRect(const Rect& r, int ellipseWidth, int ellipseHeight, TColo
   const Rect s = toSurface(r);
   const int h = s.height();
   auto insetAt = [&](int i) { return cornerInset(std::min(i, h - 1 - i), a, b); };
-  for (int i = 0; i < h; ++i) {
+  const int firstRow = std::max(0, clip_.top - s.top), endRow = std::min(h, clip_.bottom - s.top);
+  for (int i = firstRow; i < endRow; ++i) {
     const int inset = insetAt(i);
     const int y = s.top + i, l = s.left + inset, rr = s.right - inset;
     if (l >= rr) continue;

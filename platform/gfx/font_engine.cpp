@@ -111,7 +111,7 @@ const Glyph& SizedFace::glyph(unsigned char code) {
   FT_Face face = impl_->face;
   const FT_UInt index = FT_Get_Char_Index(face, unicodeOf(code));
   if (FT_Load_Glyph(face, index, loadFlags) != 0) return *slot;
-  slot->advance = roundUp26_6(face->glyph->advance.x - 32);
+  slot->advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
   if (code < 0x20 || FT_Render_Glyph(face->glyph, renderMode) != 0) return *slot;
   const FT_Bitmap& bm = face->glyph->bitmap;
   slot->left = face->glyph->bitmap_left;

@@ -81,6 +81,10 @@ TEST(CanvasLine, IncludesStartExcludesEnd) {
       {{0, 3}, {4, 1}, {"......", "...#..", ".##...", "#....."}},
       {{2, 2}, {2, 2}, {"......", "......", "......", "......"}},
       {{-3, 1}, {9, 1}, {"......", "######", "......", "......"}},
+      {{100000, 2}, {-100000, 2}, {"......", "......", "######", "......"}},
+      {{4, 100000}, {4, -100000}, {"....#.", "....#.", "....#.", "....#."}},
+      {{-50, -60}, {-10, -1}, {"......", "......", "......", "......"}},
+      {{-2, -2}, {3, 3}, {"#.....", ".#....", "..#...", "......"}},
   };
   for (const auto& c : cases) {
     Canvas canvas(6, 4);
@@ -162,6 +166,15 @@ TEST(CanvasRoundRect, CornersCutEdgesAndInsideFilled) {
     ASSERT_NE(first, std::string::npos) << y;
     EXPECT_EQ(art[y][first], 'r') << "row " << y;
   }
+}
+
+TEST(CanvasRoundRect, ClippedRowsMatchTheUnclippedShape) {
+  Canvas whole(12, 8), part(12, 8);
+  whole.roundRect({0, 0, 12, 8}, 6, 6, clRed, clBlue);
+  part.clipTo({0, 2, 12, 7});
+  part.roundRect({0, 0, 12, 8}, 6, 6, clRed, clBlue);
+  const auto a = rows(whole), b = rows(part);
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(b[y], y >= 2 && y < 7 ? a[y] : std::string(12, '.')) << "row " << y;
 }
 
 TEST(CanvasRoundRect, ZeroEllipseIsAPlainRectangle) {
