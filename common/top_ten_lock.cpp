@@ -11,11 +11,8 @@ TopTenFileLock::TopTenFileLock(const std::string& dataPath) {
   const std::string lockPath = dataPath + ".lock";
   fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) return;
-  int rc;
-  do {
-    rc = ::flock(fd_, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  held_ = rc == 0;
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
 }
 
 TopTenFileLock::~TopTenFileLock() {

@@ -16,11 +16,8 @@ class TopTenFileLock {
   TopTenFileLock(const TopTenFileLock&) = delete;
   TopTenFileLock& operator=(const TopTenFileLock&) = delete;
 
-  bool held() const { return held_; }
-
  private:
   int fd_ = -1;
-  bool held_ = false;
 };
 
 }  // namespace dm

@@ -67,6 +67,13 @@ std::string userHandle(uint32_t inst) {
   return std::string(buffer, ::strnlen(buffer, kUserHandleSize));
 }
 
+// The caller's own last score under the caller's handle, as the instance ends.
+void recordResult(uint32_t inst) {
+  const std::string handle = userHandle(inst);
+  const PitbossInstance* caller = instanceOf(inst);
+  topTenTable.RecordTopTenResult(handle, caller ? caller->LastScore : 0);
+}
+
 }  // namespace
 }  // namespace dm
 
@@ -106,13 +113,10 @@ DM_PLUG_EXPORT uint16_t PLUGPROCESS(uint32_t inst) {
 }
 
 DM_PLUG_EXPORT void PLUGDESTROY(uint32_t inst) {
-  guardEntry([&] {
-    const std::string handle = userHandle(inst);
-    PitbossInstance* caller = instanceOf(inst);
-    topTenTable.RecordTopTenResult(handle, caller ? caller->LastScore : 0);
-    delete caller;
-    HostEndInstance(inst);
-  });
+  guardEntry([&] { recordResult(inst); });
+  // Whatever became of the result, the caller's record goes and the instance ends.
+  delete instanceOf(inst);
+  HostEndInstance(inst);
 }
 
 DM_PLUG_EXPORT uint32_t PLUGDLLSIZE(uint32_t inst) {
