@@ -81,7 +81,10 @@ BENCHMARK(BM_Repaint);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) timeOf_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    // With --benchmark_repetitions the median stands for the run.
+    for (const Run& r : runs)
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
+        timeOf_[r.run_name.function_name] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
