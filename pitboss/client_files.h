@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace dm {
@@ -16,10 +15,6 @@ inline constexpr std::array<std::string_view, kClientFileCount> kClientFiles = {
     "dealdesk.dll", "cpvp1.wav", "cpvp2.wav", "cpvp3.wav",
     "cpvp4.wav",    "cpvp5.wav", "cpvp6.wav", "cpvp7.wav",
 };
-
-// The name of an existing entry of the current directory that equals `name`
-// ignoring ASCII case (the exact name first); `name` itself when there is none.
-std::string resolveHostFile(std::string_view name);
 
 // Bytes in the regular file `name` (matched ignoring case) as a 32-bit signed
 // size; 0 when it cannot be opened or is no regular file.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
-#include "pitboss/client_files.h"
+#include "platform/res/file_name.h"
 #include "platform/version/version.h"
 
 namespace dm {
@@ -33,13 +34,13 @@ void copyText(char (&field)[N], const char* text, std::size_t length) {
 
 TVersions::TVersions(std::string_view name) {
   const std::string_view kept = name.substr(0, std::min(name.size(), kFileNameCapacity));
-  const std::string path = resolveHostFile(kept);
-  if (path.empty() || !isOrdinaryFile(path)) {
+  const std::optional<std::string> path = res::findFileIgnoringCase(std::string(kept));
+  if (!path || !isOrdinaryFile(*path)) {
     std::fprintf(stderr, "Problem: The Dll refered to dosn't exist!\n");
     return;
   }
   copyText(fileName, kept.data(), kept.size());
-  readVersionInfo(path.c_str());
+  readVersionInfo(path->c_str());
 }
 
 void TVersions::readVersionInfo(const char* path) {
