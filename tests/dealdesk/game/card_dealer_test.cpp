@@ -11,31 +11,40 @@ namespace {
 
 constexpr int kCardsPerHand = 10;  // five dealt, five drawn
 constexpr int kHands = 100000;     // 10^6 cards in all
-// Chi-square with 51 degrees of freedom exceeds this with probability 0.001.
-constexpr double kChiSquareLimit = 88.0;
+// Chi-square with 51 (50) degrees of freedom exceeds this with probability 0.001.
+constexpr double kChiSquareLimit51 = 88.0;
+constexpr double kChiSquareLimit50 = 86.7;
 
-double chiSquare(const std::array<int, 53>& counts, int samples) {
-  const double expected = samples / 52.0;
+// Chi-square of counts[first..last] against equal frequencies.
+double chiSquare(const std::array<int, 53>& counts, int first, int last) {
+  int samples = 0;
+  for (int i = first; i <= last; ++i) {
+    samples += counts[i];
+  }
+  const double expected = static_cast<double>(samples) / (last - first + 1);
   double sum = 0;
-  for (int card = 1; card <= 52; ++card) {
-    const double diff = counts[card] - expected;
+  for (int i = first; i <= last; ++i) {
+    const double diff = counts[i] - expected;
     sum += diff * diff / expected;
   }
   return sum;
 }
 
-// Each of the ten draws of a hand, not only their total, must be uniform: a
-// dealer that steps to the next free card after a collision passes the total
-// but favours the cards after the dealt ones.
-TEST(CardDealer, EveryDrawOfAHandIsUniformOverTheDeck) {
+// Each draw of a hand must be uniform over the deck, and so must the step
+// from one draw to the next (mod 52, 1 to 51): a dealer that takes the next
+// free card after a collision keeps every single draw uniform but deals a
+// card's neighbour after it twice as often as any other card.
+TEST(CardDealer, EveryDrawAndEveryStepBetweenDrawsIsUniform) {
   CardDealer dealer;
   dealer.seed(fixedSeed(20261222)());
   std::array<int, 53> total{};
   std::array<std::array<int, 53>, kCardsPerHand> bySlot{};
+  std::array<int, 53> steps{};
   int repeatedInHand = 0;
   for (int h = 0; h < kHands; ++h) {
     dealer.reset();
     uint64_t seen = 0;
+    int previous = 0;
     for (int slot = 0; slot < kCardsPerHand; ++slot) {
       const TCardValue card = dealer.draw();
       ASSERT_GE(card, 1);
@@ -44,12 +53,18 @@ TEST(CardDealer, EveryDrawOfAHandIsUniformOverTheDeck) {
       seen |= uint64_t{1} << card;
       ++total[card];
       ++bySlot[slot][card];
+      if (slot > 0) {
+        ++steps[(card - previous + 52) % 52];
+      }
+      previous = card;
     }
   }
   EXPECT_EQ(repeatedInHand, 0);
-  EXPECT_LT(chiSquare(total, kHands * kCardsPerHand), kChiSquareLimit);
+  EXPECT_EQ(steps[0], 0);
+  EXPECT_LT(chiSquare(total, 1, 52), kChiSquareLimit51);
+  EXPECT_LT(chiSquare(steps, 1, 51), kChiSquareLimit50);
   for (int slot = 0; slot < kCardsPerHand; ++slot) {
-    EXPECT_LT(chiSquare(bySlot[slot], kHands), kChiSquareLimit) << "draw " << slot + 1;
+    EXPECT_LT(chiSquare(bySlot[slot], 1, 52), kChiSquareLimit51) << "draw " << slot + 1;
   }
 }
 
