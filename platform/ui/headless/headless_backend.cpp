@@ -68,7 +68,9 @@ bool HeadlessBackend::answerModal() {
   Form* modal = app().modalForm();
   if (!modal) return false;
   if (modalHandler) {
-    modalHandler(*modal);
+    // A copy: the handler may replace itself while it runs.
+    const auto handler = modalHandler;
+    handler(*modal);
     return true;
   }
   auto* box = dynamic_cast<MessageBox*>(modal);
