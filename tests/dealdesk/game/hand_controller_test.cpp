@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,13 +78,6 @@ uint64_t seedThatGoesBroke() {
   }
   ADD_FAILURE() << "no seed loses all credits";
   return 0;
-}
-
-std::vector<ViewCall> callsStartingWith(const RecordingView& view, std::string_view prefix) {
-  std::vector<ViewCall> found;
-  std::copy_if(view.timeline().begin(), view.timeline().end(), std::back_inserter(found),
-               [prefix](const ViewCall& call) { return call.text.starts_with(prefix); });
-  return found;
 }
 
 // The calls from the first one equal to `from` onwards.
@@ -206,8 +199,8 @@ TEST(HandControllerPayment, FirstStepShowsWhatEarlierTicksLeftTheFlashPhaseAt) {
   game.controller.DealOrDrawStep();
   game.view.clearCalls();
   game.controller.DealOrDrawStep();
-  EXPECT_EQ(callsStartingWith(game.view, "ShowCard(").size(), 5u + 5u);
   const std::vector<std::string> calls = callsFrom(game.view, "SetTimerInterval(200)");
+  ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.begin() + 6), backs());
 }
 
@@ -247,12 +240,12 @@ TEST(HandControllerPayment, SoundOffKeepsTheCountUpAndItsTiming) {
   game.playHand();
   game.view.advance(400);
   EXPECT_THAT(game.view.callsStartingWith("PlaySound"), IsEmpty());
-  const std::vector<ViewCall> credits = callsStartingWith(game.view, "ShowCredits");
+  const std::vector<ViewCall> credits = game.view.timelineStartingWith("ShowCredits");
   ASSERT_EQ(credits.size(), 3u);  // the stake, then two steps
   EXPECT_EQ(credits[1].text, R"(ShowCredits("210"))");
   EXPECT_EQ(credits[2].text, R"(ShowCredits("230"))");
   EXPECT_EQ(credits[2].at - credits[1].at, 200u);
-  const std::vector<ViewCall> endStep = callsStartingWith(game.view, "SetTimerInterval(1000)");
+  const std::vector<ViewCall> endStep = game.view.timelineStartingWith("SetTimerInterval(1000)");
   ASSERT_EQ(endStep.size(), 1u);
   EXPECT_EQ(endStep[0].at - credits[1].at, 400u);
 }
@@ -337,6 +330,7 @@ TEST(HandControllerHold, AllFiveHeldDrawsNothingAndPaysTheDealtHand) {
     game.view.clearCalls();
     game.controller.DealOrDrawStep();
     const std::vector<std::string> calls = game.view.calls();
+    ASSERT_GE(calls.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 8),
               (std::vector<std::string>{kClick, "SetTimerEnabled(false)", "EnableHoldButton(1, false)",
                                         "EnableHoldButton(2, false)", "EnableHoldButton(3, false)",

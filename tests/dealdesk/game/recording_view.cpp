@@ -95,12 +95,20 @@ std::vector<std::string> RecordingView::calls() const {
 
 std::vector<std::string> RecordingView::callsStartingWith(std::string_view prefix) const {
   std::vector<std::string> texts;
-  for (const ViewCall& call : calls_) {
-    if (call.text.starts_with(prefix)) {
-      texts.push_back(call.text);
-    }
+  for (const ViewCall& call : timelineStartingWith(prefix)) {
+    texts.push_back(call.text);
   }
   return texts;
+}
+
+std::vector<ViewCall> RecordingView::timelineStartingWith(std::string_view prefix) const {
+  std::vector<ViewCall> found;
+  for (const ViewCall& call : calls_) {
+    if (call.text.starts_with(prefix)) {
+      found.push_back(call);
+    }
+  }
+  return found;
 }
 
 void RecordingView::advance(uint64_t milliseconds) {

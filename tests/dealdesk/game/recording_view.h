@@ -46,8 +46,9 @@ class RecordingView : public THandView {
   std::vector<std::string> calls() const;
   const std::vector<ViewCall>& timeline() const { return calls_; }
   void clearCalls() { calls_.clear(); }
-  // Call texts starting with `prefix`, e.g. "PlaySound".
+  // The calls whose text starts with `prefix`, e.g. "PlaySound", with or without their times.
   std::vector<std::string> callsStartingWith(std::string_view prefix) const;
+  std::vector<ViewCall> timelineStartingWith(std::string_view prefix) const;
 
   // Answers for the next boxes, in order; once they run out every box is left with OK.
   void queueBoxAnswer(bool leftWithOk) { boxAnswers_.push_back(leftWithOk); }
