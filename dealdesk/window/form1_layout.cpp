@@ -41,10 +41,13 @@ ui::Shape* blackShape(ui::WinControl& parent, const char* name, ui::ShapeType ty
   return shape;
 }
 
+enum class LabelSize { fixed, fitsText };
+
 // The window's labels draw red Arial on black, or over what lies beneath.
 ui::Label* redLabel(ui::WinControl& parent, const char* name, int left, int top, int width,
-                    int height, const gfx::Font& font) {
+                    int height, const gfx::Font& font, LabelSize size) {
   auto* label = place<ui::Label>(parent, name, left, top, width, height);
+  label->setAutoSize(size == LabelSize::fitsText);
   label->setColor(gfx::clBlack);
   label->setFont(font);
   return label;
@@ -75,8 +78,7 @@ void TForm1::createControls() {
   CardDeck10 = addCard("CardDeck10", 328, 224, 23);
   createTableBand();
   Shape1 = blackShape(*this, "Shape1", ui::ShapeType::stRoundRect, 205, 152, 101, 41);
-  Pot = redLabel(*this, "Pot", 213, 160, 84, 19, kHoldFont);
-  Pot->setAutoSize(false);
+  Pot = redLabel(*this, "Pot", 213, 160, 84, 19, kHoldFont, LabelSize::fixed);
   Pot->setAlignment(ui::Alignment::taCenter);
   Pot->setTransparent(true);
   createPayTable();
@@ -106,8 +108,8 @@ void TForm1::createTableBand() {
                                  {"Hold4", 312, 112}, {"Hold5", 408, 112}};
   ui::Label** markMembers[kHandSize] = {&Hold1, &Hold2, &Hold3, &Hold4, &Hold5};
   for (int i = 0; i < kHandSize; ++i) {
-    ui::Label* mark = redLabel(*this, marks[i].name, marks[i].left, marks[i].top, 49, 25, kHoldFont);
-    mark->setAutoSize(false);
+    ui::Label* mark = redLabel(*this, marks[i].name, marks[i].left, marks[i].top, 49, 25,
+                               kHoldFont, LabelSize::fixed);
     mark->setAlignment(ui::Alignment::taCenter);
     mark->setCaption("Hold");
     mark->setVisible(false);
@@ -125,7 +127,7 @@ void TForm1::createPayTable() {
   for (size_t i = 0; i < kPayTable.size(); ++i) {
     // Sized to its caption: the stored sizes are what the captions take in this font.
     ui::Label* label = redLabel(*this, lines[i].name, lines[i].left, lines[i].top, 0, 0,
-                                kPayTableFont);
+                                kPayTableFont, LabelSize::fitsText);
     label->setCaption(std::string(kPayTable[i].caption));
     *members[i] = label;
   }

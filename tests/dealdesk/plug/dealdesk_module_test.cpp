@@ -96,9 +96,12 @@ class DealdeskModuleTest : public ::testing::Test {
   static void answerBox(std::function<void(ui::MessageBox&)> whileOpen, Answer answer) {
     ui::headless::onModal([whileOpen, answer](ui::Form& modal) {
       auto& box = dynamic_cast<ui::MessageBox&>(modal);
+      // Clearing the handler destroys this closure: keep what it holds first.
+      auto run = whileOpen;
+      const Answer how = answer;
       ui::headless::onModal({});
-      if (whileOpen) whileOpen(box);
-      if (answer == Answer::ok) {
+      if (run) run(box);
+      if (how == Answer::ok) {
         ui::headless::click(box.okButton());
       } else {
         ui::headless::requestClose(box);
@@ -350,6 +353,59 @@ TEST_F(DealdeskModuleTest, TheTerminalsWindowOwnsTheGameWindow) {
   int notAForm = 0;
   terminal().setOwnerWindow(kInst, reinterpret_cast<uintptr_t>(&notAForm));
   EXPECT_EQ(openGame().owner(), 0u);
+}
+
+// Red text pixels inside a rectangle of the window.
+int redPixels(const ui::Form& form, ui::Rect r) {
+  int red = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) red += ui::headless::pixel(form, x, y) == gfx::clRed;
+  }
+  return red;
+}
+
+TEST_F(DealdeskModuleTest, TheFinishedLayoutAtKeyPoints) {
+  ui::Form& game = openGame();
+  ui::headless::advance(0);
+  ui::headless::savePng(game, ui::headless::artefactDir() / "dealdesk_opened.png");
+  using gfx::rgb;
+  const gfx::TColor face = rgb(192, 192, 192), shadow = rgb(128, 128, 128), white = rgb(255, 255, 255);
+  struct Spot {
+    const char* what;
+    int x, y;
+    gfx::TColor color;
+  };
+  const Spot spots[] = {
+      {"band: outer lowered ring, top left", 0, 0, shadow},
+      {"band: inner ring, top left", 1, 1, shadow},
+      {"band: outer ring, bottom right", 491, 144, white},
+      {"band: black between two cards", 200, 60, gfx::clBlack},
+      {"band: a card's corner cut against the band", 24, 8, gfx::clBlack},
+      {"band: a hidden Hold mark leaves the band black", 56, 124, gfx::clBlack},
+      {"window: button face below the band", 4, 200, face},
+      {"window: button face beside the pay table", 484, 250, face},
+      {"pay table: black ground right of Label1", 160, 220, gfx::clBlack},
+      {"credits: the rounded black plate", 209, 172, gfx::clBlack},
+  };
+  for (const Spot& spot : spots) {
+    EXPECT_EQ(ui::headless::pixel(game, spot.x, spot.y), spot.color) << spot.what;
+  }
+  EXPECT_GT(redPixels(game, {213, 160, 297, 179}), 40) << "the credits 200 in red";
+  EXPECT_GT(redPixels(game, {24, 216, 146, 232}), 80) << "Royal Flush     2000";
+  EXPECT_GT(redPixels(game, {176, 296, 300, 312}), 60) << "Jacks or Better    40";
+  EXPECT_GT(redPixels(game, {102, 160, 188, 186}), 40) << "DEAL on the lamp button";
+  EXPECT_EQ(redPixels(game, {24, 112, 470, 137}), 0) << "no Hold mark yet";
+
+  // Each table card shows the same back until the deal.
+  for (int x : {116, 208, 300, 392}) {
+    EXPECT_EQ(ui::headless::pixel(game, x + 35, 56), ui::headless::pixel(game, 24 + 35, 56));
+  }
+  ui::headless::click(control(game, "DealOrDraw"));
+  ui::headless::click(control(game, "CardDeck3"));
+  ui::headless::advance(0);
+  ui::headless::savePng(game, ui::headless::artefactDir() / "dealdesk_dealt.png");
+  EXPECT_GT(redPixels(game, {216, 112, 265, 137}), 40) << "Hold3 shown";
+  EXPECT_EQ(redPixels(game, {32, 112, 81, 137}), 0) << "Hold1 hidden";
 }
 
 }  // namespace

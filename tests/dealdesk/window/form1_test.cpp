@@ -1,0 +1,318 @@
+// The game window on the headless backend: its controls as the window
+// description lays them out, what a player's clicks and keys do, and the
+// controller's view carried out on the controls.
+#include "dealdesk/window/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dealdesk/controls/card_pictures.h"
+#include "dealdesk/game/connection_state.h"
+#include "platform/res/resources.h"
+#include "platform/sound/sound.h"
+#include "platform/ui/headless/headless.h"
+
+namespace dm {
+namespace {
+
+namespace headless = ui::headless;
+
+class Form1Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    headless::use();
+    snd::selectBackend(snd::BackendKind::Recording);
+    setCardPictureStore(res::fileResources(DM_DEALDESK_DLL));
+  }
+
+  void SetUp() override { snd::clearRecorded(); }
+  void TearDown() override { headless::onModal({}); }
+
+  std::unique_ptr<TForm1> openForm(uint64_t seed = 1) {
+    auto form = std::make_unique<TForm1>(fixedSeed(seed));
+    form->show();
+    return form;
+  }
+
+  static std::vector<bool> holdMarks(const TForm1& form) {
+    return {form.Hold1->visible(), form.Hold2->visible(), form.Hold3->visible(),
+            form.Hold4->visible(), form.Hold5->visible()};
+  }
+
+  static std::vector<int> tableCards(const TForm1& form) {
+    return {form.CardDeck1->value(), form.CardDeck2->value(), form.CardDeck3->value(),
+            form.CardDeck4->value(), form.CardDeck5->value()};
+  }
+};
+
+struct Row {
+  const char* name;
+  int left, top, width, height;
+  bool windowed;
+};
+
+TEST_F(Form1Test, EveryControlInTheWindowsOrderAndPlace) {
+  const Row rows[] = {
+      {"Shape2", 8, 208, 473, 129, false},      {"CardDeck10", 328, 224, 71, 96, false},
+      {"GraphicPanel1", 0, 0, 492, 145, false}, {"CardDeck1", 24, 8, 71, 96, false},
+      {"CardDeck2", 116, 8, 71, 96, false},     {"CardDeck3", 208, 8, 71, 96, false},
+      {"CardDeck4", 300, 8, 71, 96, false},     {"CardDeck5", 392, 8, 71, 96, false},
+      {"Hold1", 32, 112, 49, 25, false},        {"Hold2", 128, 112, 49, 25, false},
+      {"Hold3", 216, 112, 49, 25, false},       {"Hold4", 312, 112, 49, 25, false},
+      {"Hold5", 408, 112, 49, 25, false},       {"Shape1", 205, 152, 101, 41, false},
+      {"Pot", 213, 160, 84, 19, false},         {"Label1", 24, 216, -1, -1, false},
+      {"Label2", 24, 240, -1, -1, false},       {"Label3", 24, 264, -1, -1, false},
+      {"Label4", 24, 288, -1, -1, false},       {"Label5", 24, 312, -1, -1, false},
+      {"Label6", 176, 224, -1, -1, false},      {"Label7", 176, 248, -1, -1, false},
+      {"Label8", 176, 272, -1, -1, false},      {"Label9", 176, 296, -1, -1, false},
+      {"CardDeck6", 344, 224, 71, 96, false},   {"SpeedButton1", 56, 159, 25, 25, false},
+      {"CardDeck7", 360, 224, 71, 96, false},   {"CardDeck8", 376, 224, 71, 96, false},
+      {"CardDeck9", 392, 224, 71, 96, false},   {"DealOrDraw", 96, 152, 97, 41, true},
+      {"HoldButton1", 7, 108, 26, 25, true},    {"HoldButton2", 107, 108, 26, 25, true},
+      {"HoldButton3", 191, 108, 26, 25, true},  {"HoldButton5", 383, 108, 26, 25, true},
+      {"HoldButton4", 283, 108, 26, 25, true},  {"SoundButton", 14, 155, 35, 33, true},
+      {"btnQuit", 424, 155, 65, 33, true},      {"ColorButton1", 320, 152, 97, 41, true},
+  };
+  auto form = openForm();
+  const auto& children = form->children();
+  ASSERT_EQ(children.size(), std::size(rows));
+  for (size_t i = 0; i < children.size(); ++i) {
+    const Row& row = rows[i];
+    const ui::Control& control = *children[i];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(control.name(), row.name);
+    EXPECT_EQ(control.left(), row.left);
+    EXPECT_EQ(control.top(), row.top);
+    if (row.width >= 0) {
+      EXPECT_EQ(control.width(), row.width);
+      EXPECT_EQ(control.height(), row.height);
+    }
+    EXPECT_EQ(control.isWindowed(), row.windowed);
+  }
+}
+
+TEST_F(Form1Test, PayTableLabelsTakeTheSizeOfTheirCaptions) {
+  const std::pair<const char*, int> widths[] = {
+      {"Label1", 122}, {"Label2", 121}, {"Label3", 122}, {"Label4", 124}, {"Label5", 123},
+      {"Label6", 127}, {"Label7", 123}, {"Label8", 123}, {"Label9", 124}};
+  auto form = openForm();
+  for (auto [name, width] : widths) {
+    SCOPED_TRACE(name);
+    auto& label = dynamic_cast<ui::Label&>(*form->findControl(name));
+    EXPECT_NEAR(label.width(), width, 3);
+    EXPECT_NEAR(label.height(), 16, 2);
+    EXPECT_EQ(label.font().name, "Arial");
+    EXPECT_EQ(label.font().style, gfx::FontStyle::Bold);
+    EXPECT_EQ(label.font().height, 13);
+  }
+  EXPECT_EQ(form->Label6->caption(), "Straight              120");
+}
+
+TEST_F(Form1Test, TheWindowAsItOpens) {
+  auto form = openForm();
+  EXPECT_EQ(form->caption(), "Drawmaster");
+  EXPECT_EQ(form->clientWidth(), 492);
+  EXPECT_EQ(form->clientHeight(), 351);
+  EXPECT_EQ(form->borderStyle(), ui::BorderStyle::bsSingle);
+  EXPECT_EQ(form->borderIcons(), ui::BorderIcons::none);
+  EXPECT_EQ(form->position(), ui::Position::poScreenCenter);
+  EXPECT_EQ(form->icon().width(), 32);
+  EXPECT_EQ(form->icon().height(), 32);
+  EXPECT_EQ(form->left(), (ui::app().screenWidth() - 492) / 2);
+
+  EXPECT_EQ(tableCards(*form), (std::vector<int>{58, 58, 58, 58, 58}));
+  EXPECT_EQ(holdMarks(*form), std::vector<bool>(5, false));
+  for (ui::Button* button : {form->HoldButton1, form->HoldButton2, form->HoldButton3,
+                             form->HoldButton4, form->HoldButton5}) {
+    EXPECT_FALSE(button->visible());
+    EXPECT_FALSE(button->enabled());
+  }
+  EXPECT_EQ(form->DealOrDraw->caption(), "DEAL");
+  EXPECT_EQ(form->DealOrDraw->lines(), std::vector<std::string>{"DEAL"});
+  EXPECT_EQ(form->ColorButton1->lines(), std::vector<std::string>{"Top Ten"});
+  EXPECT_EQ(form->Pot->caption(), "200");
+  EXPECT_EQ(form->GraphicPanel1->caption(), "");
+  EXPECT_EQ((std::vector<int>{form->CardDeck10->value(), form->CardDeck6->value(),
+                              form->CardDeck7->value(), form->CardDeck8->value(),
+                              form->CardDeck9->value()}),
+            (std::vector<int>{23, 24, 25, 26, 14}));
+  EXPECT_TRUE(form->Timer1->enabled());
+  EXPECT_EQ(form->Timer1->interval(), 1000);
+  EXPECT_EQ(form->ConnectionState, 0);
+  ASSERT_FALSE(snd::recorded().empty());
+  EXPECT_EQ(snd::recorded()[0].name, "cpvp6.wav");
+}
+
+TEST_F(Form1Test, TabMovesOnlyBetweenSoundAndExit) {
+  auto form = openForm();
+  EXPECT_EQ(form->tabStops(), (std::vector<ui::WinControl*>{form->SoundButton, form->btnQuit}));
+  form->SoundButton->setFocus();
+  headless::key(*form, ui::Key::Tab);
+  EXPECT_EQ(form->activeControl(), form->btnQuit);
+  headless::key(*form, ui::Key::Tab);
+  EXPECT_EQ(form->activeControl(), form->SoundButton);
+  headless::key(*form, ui::Key::Tab, ui::Modifiers::shift);
+  EXPECT_EQ(form->activeControl(), form->btnQuit);
+}
+
+TEST_F(Form1Test, ClickingATableCardBetweenDealAndDrawTogglesItsHold) {
+  auto form = openForm();
+  headless::click(*form, {60, 50});  // before the deal: nothing at all
+  EXPECT_EQ(holdMarks(*form), std::vector<bool>(5, false));
+  headless::click(*form->DealOrDraw);
+  form->SoundButton->setFocus();
+
+  snd::clearRecorded();
+  headless::click(*form, {150, 50});  // CardDeck2
+  EXPECT_EQ(holdMarks(*form), (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_EQ(form->activeControl(), form->DealOrDraw);
+  ASSERT_EQ(snd::recorded().size(), 1u);
+  EXPECT_EQ(snd::recorded()[0].name, "cpvp3.wav");
+
+  headless::click(*form, {150, 50});
+  EXPECT_EQ(holdMarks(*form), std::vector<bool>(5, false));
+  EXPECT_EQ(snd::recorded().back().name, "cpvp4.wav");
+}
+
+TEST_F(Form1Test, ClicksOffTheTableCardsChangeNothing) {
+  auto form = openForm();
+  headless::click(*form->DealOrDraw);
+  const std::vector<int> cards = tableCards(*form);
+  snd::clearRecorded();
+  const ui::Point spots[] = {
+      {50, 120},   // Hold1's place (hidden)
+      {335, 270},  // the fan's 10 of Hearts
+      {430, 270},  // the fan's Ace
+      {60, 220},   // the pay table
+      {255, 168},  // the credits
+      {200, 60},   // the black band between two cards
+  };
+  for (ui::Point spot : spots) {
+    headless::click(*form, spot);
+  }
+  EXPECT_EQ(holdMarks(*form), std::vector<bool>(5, false));
+  EXPECT_EQ(tableCards(*form), cards);
+  EXPECT_EQ(form->Pot->caption(), "190");
+  EXPECT_TRUE(snd::recorded().empty());
+}
+
+TEST_F(Form1Test, TheHiddenHoldButtonsToggleThePositionOfTheirLastDigit) {
+  auto form = openForm();
+  headless::click(*form->DealOrDraw);
+  form->HoldButton4->click();
+  form->HoldButton1Click(*form->HoldButton5);
+  EXPECT_EQ(holdMarks(*form), (std::vector<bool>{false, false, false, true, true}));
+  EXPECT_TRUE(form->HoldButton4->enabled()) << "enabled during the draw phase";
+  EXPECT_FALSE(form->HoldButton4->visible());
+}
+
+TEST_F(Form1Test, ASoundToggleLeavesTheFocusOnDealOrDraw) {
+  auto form = openForm();
+  form->btnQuit->setFocus();
+  headless::click(*form->SoundButton);
+  EXPECT_EQ(form->activeControl(), form->DealOrDraw);
+  EXPECT_FALSE(form->Controller().SoundOn());
+}
+
+TEST_F(Form1Test, HoldMarksShowOnTheScreenWhenToggled) {
+  auto form = openForm();
+  headless::click(*form->DealOrDraw);
+  auto redPixels = [&] {
+    int red = 0;
+    for (int y = 112; y < 137; ++y) {
+      for (int x = 128; x < 177; ++x) red += headless::pixel(*form, x, y) == gfx::clRed;
+    }
+    return red;
+  };
+  EXPECT_EQ(redPixels(), 0);
+  headless::click(*form->CardDeck2);
+  EXPECT_GT(redPixels(), 40) << "the Hold mark is drawn before the next event";
+}
+
+// The first seed from 1 on whose first hand, drawn without holds, pays.
+uint64_t seedOfAPayingHand() {
+  for (uint64_t seed = 1; seed < 1000; ++seed) {
+    TForm1 form(fixedSeed(seed));
+    form.DealOrDrawClick(*form.DealOrDraw);
+    form.DealOrDrawClick(*form.DealOrDraw);
+    if (form.Controller().Counting()) return seed;
+  }
+  return 0;
+}
+
+TEST_F(Form1Test, APayingHandIsCountedUpAndFlashes) {
+  const uint64_t seed = seedOfAPayingHand();
+  ASSERT_NE(seed, 0u);
+  auto form = openForm(seed);
+  headless::click(*form->DealOrDraw);
+  headless::click(*form->DealOrDraw);
+  const std::vector<int> hand = tableCards(*form);
+  ASSERT_TRUE(form->Controller().Counting());
+  EXPECT_EQ(form->Timer1->interval(), 200);
+  EXPECT_EQ(form->DealOrDraw->caption(), "Deal");
+
+  // The first step came at once; one step of 20 every 200 ms until the end step.
+  int credits = std::stoi(form->Pot->caption());
+  EXPECT_EQ(credits, 190 + 20);
+  while (form->Controller().PendingWin() > 0) {
+    headless::advance(200);
+    EXPECT_EQ(std::stoi(form->Pot->caption()), credits + 20);
+    credits += 20;
+  }
+  headless::advance(200);  // the end step
+  EXPECT_FALSE(form->Controller().Counting());
+  EXPECT_EQ(form->Timer1->interval(), 1000);
+
+  // From then on the five cards show back and face by turns, once a second.
+  std::vector<std::vector<int>> shown;
+  for (int i = 0; i < 4; ++i) {
+    headless::advance(1000);
+    shown.push_back(tableCards(*form));
+  }
+  const std::vector<int> backs(5, 58);
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_EQ(shown[0], shown[2]);
+  EXPECT_EQ(shown[1], shown[3]);
+  EXPECT_TRUE((shown[0] == backs && shown[1] == hand) || (shown[0] == hand && shown[1] == backs));
+}
+
+TEST_F(Form1Test, TheCloseRequestHidesTheWindowAndAsksToEndTheGame) {
+  auto form = openForm();
+  form->close();
+  EXPECT_FALSE(form->visible());
+  EXPECT_EQ(form->ConnectionState, csClosePending);
+  form->show();
+  headless::requestClose(*form);
+  EXPECT_FALSE(form->visible());
+}
+
+TEST_F(Form1Test, TimerTicksGoOnWhileTheExitBoxIsOpen) {
+  const uint64_t seed = seedOfAPayingHand();
+  auto form = openForm(seed);
+  headless::click(*form->DealOrDraw);
+  headless::click(*form->DealOrDraw);
+  const int atExit = std::stoi(form->Pot->caption());
+  std::string inBox;
+  bool refused = false;
+  bool answered = false;
+  headless::onModal([&](ui::Form& box) {
+    if (answered) return;
+    answered = true;
+    headless::advance(200);
+    inBox = form->Pot->caption();
+    headless::click(*form->DealOrDraw);  // refused while the box is up
+    refused = form->DealOrDraw->caption() == "Deal";
+    headless::requestClose(box);
+  });
+  headless::click(*form->btnQuit);
+  EXPECT_EQ(ExitScore, atExit);
+  EXPECT_EQ(form->ConnectionState, csScorePending);
+  EXPECT_EQ(std::stoi(inBox), atExit + 20);
+  EXPECT_TRUE(refused);
+}
+
+}  // namespace
+}  // namespace dm
