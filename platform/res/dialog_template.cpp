@@ -1,6 +1,7 @@
 #include "platform/res/dialog_template.h"
 
 #include <array>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -104,43 +105,25 @@ DialogControl takeControl(Statement& s) {
   return c;
 }
 
-// Applies one header statement, refusing a second one of the same keyword.
-class DialogBuilder {
-public:
-  void apply(Statement& s) {
-    const std::string key = toUpperAscii(s.keyword());
-    if (key == "CONTROL") {
-      dialog.controls.push_back(takeControl(s));
-      return;
-    }
-    if (!seen_.insert(key).second) {
-      throw ScriptError(s.keyword() + " is given twice");
-    }
-    if (key == "DIALOG") {
-      dialog.rect = takeRect(s);
-    } else if (key == "STYLE") {
-      dialog.style = s.takeFlags(styleNamed);
-    } else if (key == "CLASS") {
-      dialog.className = takeShortText(s);
-    } else if (key == "CAPTION") {
-      dialog.caption = takeShortText(s);
-    } else if (key == "FONT") {
-      dialog.pointSize = static_cast<std::uint16_t>(s.takeNumber(1, 0xFFFF));
-      s.takeComma();
-      dialog.fontName = takeShortText(s);
-    } else {
-      seen_.erase(key);
-      throw ScriptError("unknown statement '" + s.keyword() +
-                        "' (expected DIALOG, STYLE, CLASS, CAPTION, FONT or CONTROL)");
-    }
-  }
-  bool complete() const { return seen_.contains("DIALOG"); }
+using DialogStatement = void (*)(DialogTemplate&, Statement&);
 
-  DialogTemplate dialog;
-
-private:
-  std::set<std::string> seen_;
-};
+// Every statement but CONTROL may appear once.
+const std::map<std::string, DialogStatement>& dialogStatements() {
+  static const std::map<std::string, DialogStatement> statements{
+      {"DIALOG", [](DialogTemplate& d, Statement& s) { d.rect = takeRect(s); }},
+      {"STYLE", [](DialogTemplate& d, Statement& s) { d.style = s.takeFlags(styleNamed); }},
+      {"CLASS", [](DialogTemplate& d, Statement& s) { d.className = takeShortText(s); }},
+      {"CAPTION", [](DialogTemplate& d, Statement& s) { d.caption = takeShortText(s); }},
+      {"FONT",
+       [](DialogTemplate& d, Statement& s) {
+         d.pointSize = static_cast<std::uint16_t>(s.takeNumber(1, 0xFFFF));
+         s.takeComma();
+         d.fontName = takeShortText(s);
+       }},
+      {"CONTROL", [](DialogTemplate& d, Statement& s) { d.controls.push_back(takeControl(s)); }},
+  };
+  return statements;
+}
 
 }  // namespace
 
@@ -221,15 +204,28 @@ std::optional<DialogTemplate> decodeDialogTemplate(std::span<const std::uint8_t>
 }
 
 std::optional<DialogTemplate> parseDialogText(std::string_view text, std::string& error) {
-  DialogBuilder builder;
-  if (!forEachStatement(text, [&](Statement& s) { builder.apply(s); }, error)) {
+  DialogTemplate dialog;
+  std::set<std::string> seen;
+  const auto apply = [&](Statement& s) {
+    const std::string key = toUpperAscii(s.keyword());
+    const auto statement = dialogStatements().find(key);
+    if (statement == dialogStatements().end()) {
+      throw ScriptError("unknown statement '" + s.keyword() +
+                        "' (expected DIALOG, STYLE, CLASS, CAPTION, FONT or CONTROL)");
+    }
+    if (key != "CONTROL" && !seen.insert(key).second) {
+      throw ScriptError(s.keyword() + " is given twice");
+    }
+    statement->second(dialog, s);
+  };
+  if (!forEachStatement(text, apply, error)) {
     return std::nullopt;
   }
-  if (!builder.complete()) {
+  if (!seen.contains("DIALOG")) {
     error = "the template has no DIALOG statement giving its position and size";
     return std::nullopt;
   }
-  return std::move(builder.dialog);
+  return dialog;
 }
 
 }  // namespace dm::res

@@ -1,6 +1,8 @@
 #include "platform/version/version_block.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -133,99 +135,76 @@ void takeVersion(res::Statement& s, std::uint16_t (&version)[4]) {
 
 std::uint32_t takeWord(res::Statement& s) { return static_cast<std::uint32_t>(s.takeNumber(0, 0xFFFFFFFF)); }
 
-// Applies statements in order; a header statement may appear once.
-class DescriptionBuilder {
-public:
-  void apply(res::Statement& s) {
-    const std::string key = res::toUpperAscii(s.keyword());
-    if (key == "VALUE") {
-      addValue(s);
-    } else if (key == "STRINGTABLE") {
-      addTable(s);
-    } else if (!seen_.insert(key).second) {
-      throw res::ScriptError(s.keyword() + " is given twice");
-    } else if (key == "FILEVERSION") {
-      takeVersion(s, d.fileVersion);
-    } else if (key == "PRODUCTVERSION") {
-      takeVersion(s, d.productVersion);
-    } else if (key == "FILEFLAGSMASK") {
-      d.fileFlagsMask = takeWord(s);
-    } else if (key == "FILEFLAGS") {
-      d.fileFlags = takeWord(s);
-    } else if (key == "FILEOS") {
-      d.fileOs = takeWord(s);
-    } else if (key == "FILETYPE") {
-      d.fileType = takeWord(s);
-    } else if (key == "FILESUBTYPE") {
-      d.fileSubtype = takeWord(s);
-    } else if (key == "TRANSLATION") {
-      addTranslations(s);
-    } else {
-      throw res::ScriptError("unknown statement '" + s.keyword() +
-                             "' (expected FILEVERSION, PRODUCTVERSION, FILEFLAGSMASK, FILEFLAGS, FILEOS, "
-                             "FILETYPE, FILESUBTYPE, TRANSLATION, STRINGTABLE or VALUE)");
-    }
-  }
-
-  bool has(const char* key) const { return seen_.contains(key); }
-
-  VersionDescription d;
-
-private:
-  void addTranslations(res::Statement& s) {
-    do {
-      if (!d.translations.empty()) {
-        s.takeComma();
-      }
-      VersionTranslation t;
-      t.language = static_cast<std::uint16_t>(s.takeNumber(0, 0xFFFF));
+void addTranslations(VersionDescription& d, res::Statement& s) {
+  do {
+    if (!d.translations.empty()) {
       s.takeComma();
-      t.codePage = static_cast<std::uint16_t>(s.takeNumber(0, 0xFFFF));
-      d.translations.push_back(t);
-    } while (!s.atEnd());
-  }
-
-  void addTable(res::Statement& s) {
-    VersionStringTable table{s.takeText(), {}};
-    if (!isTableKey(table.key)) {
-      throw res::ScriptError("STRINGTABLE: '" + table.key + "' is not eight hex digits (language, code page)");
     }
-    for (const auto& other : d.stringTables) {
-      if (res::equalsIgnoringCase(other.key, table.key)) {
-        throw res::ScriptError("STRINGTABLE " + table.key + " is given twice");
-      }
-    }
-    d.stringTables.push_back(std::move(table));
-  }
-
-  void addValue(res::Statement& s) {
-    if (d.stringTables.empty()) {
-      throw res::ScriptError("VALUE must follow a STRINGTABLE statement");
-    }
-    VersionString value;
-    value.key = s.takeText();
+    VersionTranslation t;
+    t.language = static_cast<std::uint16_t>(s.takeNumber(0, 0xFFFF));
     s.takeComma();
-    value.value = s.takeText();
-    if (value.key.empty()) {
-      throw res::ScriptError("VALUE: the name is empty");
-    }
-    try {
-      toUtf16(value.key);
-      toUtf16(value.value);
-    } catch (const std::invalid_argument& e) {
-      throw res::ScriptError(std::string("VALUE: ") + e.what());
-    }
-    auto& strings = d.stringTables.back().strings;
-    for (const auto& other : strings) {
-      if (res::equalsIgnoringCase(other.key, value.key)) {
-        throw res::ScriptError("VALUE " + value.key + " is given twice in this table");
-      }
-    }
-    strings.push_back(std::move(value));
-  }
+    t.codePage = static_cast<std::uint16_t>(s.takeNumber(0, 0xFFFF));
+    d.translations.push_back(t);
+  } while (!s.atEnd());
+}
 
-  std::set<std::string> seen_;
-};
+void addTable(VersionDescription& d, res::Statement& s) {
+  VersionStringTable table{s.takeText(), {}};
+  if (!isTableKey(table.key)) {
+    throw res::ScriptError("STRINGTABLE: '" + table.key + "' is not eight hex digits (language, code page)");
+  }
+  for (const auto& other : d.stringTables) {
+    if (res::equalsIgnoringCase(other.key, table.key)) {
+      throw res::ScriptError("STRINGTABLE " + table.key + " is given twice");
+    }
+  }
+  d.stringTables.push_back(std::move(table));
+}
+
+void addValue(VersionDescription& d, res::Statement& s) {
+  if (d.stringTables.empty()) {
+    throw res::ScriptError("VALUE must follow a STRINGTABLE statement");
+  }
+  VersionString value;
+  value.key = s.takeText();
+  s.takeComma();
+  value.value = s.takeText();
+  if (value.key.empty()) {
+    throw res::ScriptError("VALUE: the name is empty");
+  }
+  try {
+    toUtf16(value.key);
+    toUtf16(value.value);
+  } catch (const std::invalid_argument& e) {
+    throw res::ScriptError(std::string("VALUE: ") + e.what());
+  }
+  auto& strings = d.stringTables.back().strings;
+  for (const auto& other : strings) {
+    if (res::equalsIgnoringCase(other.key, value.key)) {
+      throw res::ScriptError("VALUE " + value.key + " is given twice in this table");
+    }
+  }
+  strings.push_back(std::move(value));
+}
+
+using VersionStatement = void (*)(VersionDescription&, res::Statement&);
+
+// Every statement but STRINGTABLE and VALUE may appear once.
+const std::map<std::string, VersionStatement>& versionStatements() {
+  static const std::map<std::string, VersionStatement> statements{
+      {"FILEVERSION", [](VersionDescription& d, res::Statement& s) { takeVersion(s, d.fileVersion); }},
+      {"PRODUCTVERSION", [](VersionDescription& d, res::Statement& s) { takeVersion(s, d.productVersion); }},
+      {"FILEFLAGSMASK", [](VersionDescription& d, res::Statement& s) { d.fileFlagsMask = takeWord(s); }},
+      {"FILEFLAGS", [](VersionDescription& d, res::Statement& s) { d.fileFlags = takeWord(s); }},
+      {"FILEOS", [](VersionDescription& d, res::Statement& s) { d.fileOs = takeWord(s); }},
+      {"FILETYPE", [](VersionDescription& d, res::Statement& s) { d.fileType = takeWord(s); }},
+      {"FILESUBTYPE", [](VersionDescription& d, res::Statement& s) { d.fileSubtype = takeWord(s); }},
+      {"TRANSLATION", addTranslations},
+      {"STRINGTABLE", addTable},
+      {"VALUE", addValue},
+  };
+  return statements;
+}
 
 }  // namespace
 
@@ -243,18 +222,32 @@ std::vector<std::uint8_t> buildVersionBlock(const VersionDescription& descriptio
 }
 
 std::optional<VersionDescription> parseVersionText(std::string_view text, std::string& error) {
-  DescriptionBuilder builder;
-  if (!res::forEachStatement(text, [&](res::Statement& s) { builder.apply(s); }, error)) {
+  VersionDescription description;
+  std::set<std::string> seen;
+  const auto apply = [&](res::Statement& s) {
+    const std::string key = res::toUpperAscii(s.keyword());
+    const auto statement = versionStatements().find(key);
+    if (statement == versionStatements().end()) {
+      throw res::ScriptError("unknown statement '" + s.keyword() +
+                             "' (expected FILEVERSION, PRODUCTVERSION, FILEFLAGSMASK, FILEFLAGS, FILEOS, "
+                             "FILETYPE, FILESUBTYPE, TRANSLATION, STRINGTABLE or VALUE)");
+    }
+    if (key != "STRINGTABLE" && key != "VALUE" && !seen.insert(key).second) {
+      throw res::ScriptError(s.keyword() + " is given twice");
+    }
+    statement->second(description, s);
+  };
+  if (!res::forEachStatement(text, apply, error)) {
     return std::nullopt;
   }
-  if (!builder.has("FILEVERSION")) {
+  if (!seen.contains("FILEVERSION")) {
     error = "the description has no FILEVERSION statement";
     return std::nullopt;
   }
-  if (!builder.has("PRODUCTVERSION")) {
-    std::copy(std::begin(builder.d.fileVersion), std::end(builder.d.fileVersion), builder.d.productVersion);
+  if (!seen.contains("PRODUCTVERSION")) {
+    std::copy(std::begin(description.fileVersion), std::end(description.fileVersion), description.productVersion);
   }
-  return std::move(builder.d);
+  return description;
 }
 
 }  // namespace dm::ver

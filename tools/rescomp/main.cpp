@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rescomp --output FILE [--bitmap NAME=FILE.bmp]... [--dialog NUMBER=FILE.dlg]... [--version FILE.ver]";
+    "use: rescomp --output FILE [--bitmap NAME=FILE.bmp]... [--dialog NUMBER=FILE.dlg]... [--version FILE.ver]";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "rescomp: %s\n", message.c_str());
@@ -49,8 +49,11 @@ int main(int argc, char** argv) {
   try {
     for (int i = 1; i < argc; ++i) {
       const std::string_view option = argv[i];
+      if (option != "--output" && option != "--bitmap" && option != "--dialog" && option != "--version") {
+        return fail("unknown option '" + std::string(option) + "'; " + kUsage);
+      }
       if (i + 1 == argc) {
-        return fail(std::string(option) + " needs a value\n" + kUsage);
+        return fail(std::string(option) + " needs a value; " + kUsage);
       }
       const std::string_view value = argv[++i];
       if (option == "--output") {
@@ -59,14 +62,12 @@ int main(int argc, char** argv) {
         inputs.bitmaps.push_back(named(option, value));
       } else if (option == "--dialog") {
         inputs.dialogs.push_back(named(option, value));
-      } else if (option == "--version") {
-        inputs.version = value;
       } else {
-        return fail("unknown option '" + std::string(option) + "'\n" + kUsage);
+        inputs.version = value;
       }
     }
     if (output.empty()) {
-      return fail(std::string("no --output given\n") + kUsage);
+      return fail(std::string("no --output given; ") + kUsage);
     }
     const auto directory = dm::rescomp::compileResources(inputs);
     std::filesystem::create_directories(std::filesystem::absolute(output).parent_path());

@@ -109,6 +109,7 @@ TEST_F(Rescomp, ProgramRefusesBadCommandLinesWithOneLine) {
       {"", "rescomp: no --output given"},
       {"--output", "rescomp: --output needs a value"},
       {"--output " + out + " --picture a=b", "rescomp: unknown option '--picture'"},
+      {"--output " + out + " --help", "rescomp: unknown option '--help'"},
       {"--output " + out + " --bitmap noequals", "rescomp: --bitmap takes KEY=FILE"},
       {"--output " + out + " --bitmap A=" + kArt + "/none.bmp", "rescomp: " + kArt + "/none.bmp: cannot be read"},
   };
@@ -116,6 +117,7 @@ TEST_F(Rescomp, ProgramRefusesBadCommandLinesWithOneLine) {
     std::string output;
     EXPECT_EQ(run(c.arguments, output), 1) << c.arguments;
     EXPECT_EQ(output.rfind(c.message, 0), 0u) << c.arguments << " gave: " << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
     EXPECT_FALSE(fs::exists(out)) << c.arguments;
   }
 }
