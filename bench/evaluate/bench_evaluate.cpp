@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/evaluate/baseline_evaluate.h"
 #include "dealdesk/game/cards.h"
 
@@ -97,9 +99,15 @@ BENCHMARK(evaluateAll<dm::bench::baselineEvaluateHand>)
 // of both evaluators and their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+  // With repetitions, the mean stands for the runs; the other aggregates are not rates.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") {
+        continue;
+      }
       const auto rate = run.counters.find("items_per_second");
       if (rate != run.counters.end()) {
         rates_[run.report_label][run.run_name.function_name] = rate->second.value;
