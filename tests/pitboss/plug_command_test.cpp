@@ -62,6 +62,14 @@ TEST_F(PitbossTest, EveryKnownCodeGetsItsAnswerLengthAndCommandResult) {
   }
 }
 
+TEST_F(PitbossTest, MarkerIsNotChecked) {
+  start(1);
+  command(1, std::vector<uint8_t>{0, 0, 0});  // smOpen without the marker
+  const std::vector<HostCall> sent = runtime().callsOf(S::SendData);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes, header(smOpenAck, 3));
+}
+
 TEST_F(PitbossTest, UnknownCodesAndShortMessagesOnlyOpenAndCloseTheCommand) {
   const std::vector<std::vector<uint8_t>> messages = {
       header(7, 3),          header(smOpenAck, 3),   header(smCloseAck, 3), header(smScoreAck, 250),

@@ -1,0 +1,71 @@
+// TVersions read from the stand-in client modules.
+#include "pitboss/t_versions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/common/temp_dir.h"
+
+namespace dm {
+namespace {
+
+class TVersionsTest : public ::testing::Test {
+ protected:
+  TVersionsTest() : previousDir_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+  ~TVersionsTest() override { std::filesystem::current_path(previousDir_); }
+
+  void install(const std::string& variant, const std::string& name) {
+    std::filesystem::copy_file(std::string(VERSION_MODULES_DIR) + "/" + variant + ".so", dir_.file(name));
+  }
+
+ private:
+  test::TempDir dir_;
+  std::filesystem::path previousDir_;
+};
+
+TEST_F(TVersionsTest, ReadsTheClientModulesBlock) {
+  install("client_1_5_0_1", "dealdesk.dll");
+  const TVersions v("DEALDESK.DLL");
+  EXPECT_STREQ(v.fileName, "DEALDESK.DLL");
+  EXPECT_GT(v.infoSize, 0u);
+  EXPECT_EQ(v.language, 0x0409);
+  EXPECT_EQ(v.codePage, 0x04E4);
+  EXPECT_STREQ(v.queryPath, "\\StringFileInfo\\040904e4\\InternalName");
+  EXPECT_STREQ(v.CompanyName, "Brightlane");
+  EXPECT_STREQ(v.FileDescription, "Drawmaster video poker client");
+  EXPECT_STREQ(v.FileVersion, "1.50");
+  EXPECT_STREQ(v.InternalName, "dealdesk");
+  EXPECT_EQ(v.fileVersionHigh, 0x00010005u);
+  EXPECT_EQ(v.fileVersionLow, 0x00000001u);
+  EXPECT_TRUE(v.dataBuffer.empty()) << "held only while reading";
+}
+
+TEST_F(TVersionsTest, MissingFileLeavesEverythingEmpty) {
+  testing::internal::CaptureStderr();
+  const TVersions v("DEALDESK.DLL");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Problem: The Dll refered to dosn't exist!\n");
+  EXPECT_STREQ(v.fileName, "");
+  EXPECT_STREQ(v.CompanyName, "");
+  EXPECT_EQ(v.infoSize, 0u);
+  EXPECT_EQ(v.fileVersionHigh, 0u);
+}
+
+TEST_F(TVersionsTest, HiddenFileDoesNotCount) {
+  install("client_1_5_0_0", ".dealdesk.dll");
+  testing::internal::CaptureStderr();
+  const TVersions v(".dealdesk.dll");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Problem: The Dll refered to dosn't exist!\n");
+  EXPECT_STREQ(v.CompanyName, "");
+}
+
+TEST_F(TVersionsTest, NameIsCutTo79Characters) {
+  const std::string longName(79, 'm');
+  install("client_1_5_0_0", longName);
+  const TVersions v(longName + "IGNORED");
+  EXPECT_EQ(std::string(v.fileName), longName);
+  EXPECT_STREQ(v.InternalName, "dealdesk");
+}
+
+}  // namespace
+}  // namespace dm
