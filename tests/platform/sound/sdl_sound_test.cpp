@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/sound/sound.h"
+#include "platform/ui/headless/headless.h"
+#include "tests/platform/sound/wave_file.h"
+
+namespace dm::snd::test {
+namespace {
+
+// No audio device here: SDL is pointed at a driver that does not exist, as on a
+// machine without sound hardware. Playing must then be silent and never wait.
+TEST(SdlSound, WithoutADeviceSoundsAreSkippedWithoutWaiting) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ASSERT_TRUE(ui::headless::use());
+  ASSERT_TRUE(selectBackend(BackendKind::Sdl));
+  const auto file = std::filesystem::path(::testing::TempDir()) / "two_seconds.wav";
+  writeWave(file, 2000);
+  setSearchPath({file.parent_path()});
+  const auto start = std::chrono::steady_clock::now();
+  play("two_seconds.wav", Wait::Yes);
+  play("two_seconds.wav", Wait::No);
+  stop();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(backendKind(), BackendKind::Sdl);
+  EXPECT_TRUE(recorded().empty());
+}
+
+}  // namespace
+}  // namespace dm::snd::test

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/sound/sound.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/ui/timer.h"
+#include "tests/platform/sound/wave_file.h"
+
+namespace dm::snd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Plays on the recording backend, with a cache folder, a second folder and a
+// current directory of its own.
+class SoundTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(ui::headless::use());
+    ASSERT_TRUE(selectBackend(BackendKind::Recording));
+    root = fs::path(::testing::TempDir()) / ("sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    fs::create_directories(root / "cache");
+    fs::create_directories(root / "second");
+    fs::create_directories(root / "cwd");
+    previous = fs::current_path();
+    fs::current_path(root / "cwd");
+    setSearchPath({root / "cache", root / "second"});
+    clearRecorded();
+  }
+  void TearDown() override {
+    stop();
+    setSearchPath({});
+    fs::current_path(previous);
+    fs::remove_all(root);
+  }
+  fs::path root;
+  fs::path previous;
+};
+
+TEST_F(SoundTest, FilesAreFoundInTheSearchListInOrderThenTheCurrentDirectory) {
+  writeWave(root / "second" / "both.wav", 10);
+  writeWave(root / "cwd" / "both.wav", 10);
+  writeWave(root / "cwd" / "here.wav", 10);
+  writeWave(root / "cache" / "first.wav", 10);
+  writeWave(root / "second" / "first.wav", 10);
+  EXPECT_EQ(locate("first.wav"), root / "cache" / "first.wav");
+  EXPECT_EQ(locate("both.wav"), root / "second" / "both.wav");
+  EXPECT_EQ(locate("here.wav"), fs::path("here.wav"));
+  EXPECT_TRUE(locate("nowhere.wav").empty());
+}
+
+TEST_F(SoundTest, OnlyBareFileNamesAreLookedUp) {
+  writeWave(root / "cwd" / "x.wav", 10);
+  fs::create_directories(root / "cache" / "sub");
+  writeWave(root / "cache" / "sub" / "y.wav", 10);
+  for (const char* name : {"../cwd/x.wav", "sub/y.wav", "/etc/passwd", "", ".", "..", "sub\\y.wav"})
+    EXPECT_TRUE(locate(name).empty()) << name;
+}
+
+TEST_F(SoundTest, AWaitedSoundBlocksForItsLengthOnTheUiClockWithoutDispatching) {
+  writeWave(root / "cache" / "cpvp1.wav", 250);
+  ui::Timer t;
+  t.setInterval(100);
+  int ticks = 0;
+  t.onTimer = [&](ui::Timer&) { ++ticks; };
+  const auto start = ui::app().now();
+  play("cpvp1.wav", Wait::Yes);
+  EXPECT_EQ(ui::app().now() - start, 250);
+  EXPECT_EQ(ticks, 0) << "the thread was blocked";
+  play("cpvp1.wav", Wait::No);
+  EXPECT_EQ(ui::app().now() - start, 250) << "without wait the call returns at once";
+  const auto log = recorded();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].name, "cpvp1.wav");
+  EXPECT_EQ(log[0].wait, Wait::Yes);
+  EXPECT_TRUE(log[0].found);
+  EXPECT_EQ(log[0].lengthMs, 250);
+  EXPECT_EQ(log[1].wait, Wait::No);
+}
+
+TEST_F(SoundTest, ASoundStillPlayingIsCutOffByTheNext) {
+  writeWave(root / "cache" / "long.wav", 300);
+  writeWave(root / "cache" / "tick.wav", 50);
+  play("long.wav", Wait::No);
+  ui::headless::advance(100);
+  play("tick.wav", Wait::No);
+  ui::headless::advance(100);
+  play("tick.wav", Wait::No);
+  const auto log = recorded();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_TRUE(log[0].cutOff);
+  EXPECT_EQ(log[0].endMs - log[0].startMs, 100);
+  EXPECT_FALSE(log[1].cutOff) << "it had ended by itself";
+  EXPECT_EQ(log[1].endMs - log[1].startMs, 50);
+}
+
+TEST_F(SoundTest, MissingAndUnplayableFilesAreSkippedInSilenceWithoutWaiting) {
+  writeWave(root / "cache" / "long.wav", 300);
+  std::ofstream(root / "cache" / "broken.wav") << "not a wave file at all";
+  play("long.wav", Wait::No);
+  const auto start = ui::app().now();
+  play("missing.wav", Wait::Yes);
+  play("broken.wav", Wait::Yes);
+  EXPECT_EQ(ui::app().now(), start);
+  const auto log = recorded();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_FALSE(log[1].found);
+  EXPECT_FALSE(log[2].found);
+  EXPECT_EQ(log[1].lengthMs, 0);
+  EXPECT_TRUE(log[0].cutOff) << "asking for another sound silences the one playing";
+}
+
+TEST_F(SoundTest, TheHeadlessUiBringsTheRecordingBackend) { EXPECT_EQ(backendKind(), BackendKind::Recording); }
+
+}  // namespace
+}  // namespace dm::snd::test
