@@ -18,14 +18,10 @@ namespace dm::test {
 
 class PitbossTest : public ::testing::Test {
  protected:
-  PitbossTest() : previousDir_(std::filesystem::current_path()), module_(PITBOSS_MODULE_PATH) {
-    runtime().reset();
-    std::filesystem::current_path(dir.path());
-  }
+  PitbossTest() : module_(PITBOSS_MODULE_PATH) { runtime().reset(); }
   // Ends what a test left running, as the host would, so nothing leaks.
   ~PitbossTest() override {
     for (uint32_t inst : runtime().liveInstances()) PLUGDESTROY(inst);
-    std::filesystem::current_path(previousDir_);
   }
 
   static TestHostRuntime& runtime() { return TestHostRuntime::current(); }
@@ -44,8 +40,8 @@ class PitbossTest : public ::testing::Test {
     runtime().clearCalls();
   }
 
-  TempDir dir;  // the host's current directory
-  std::filesystem::path previousDir_;
+  InTempDir hostDir_;
+  const TempDir& dir = hostDir_.dir();  // the host's current directory
   LoadedModule module_;
   PlugTypeFn PLUGTYPE = module_.entry<PlugTypeFn>("PLUGTYPE");
   PlugCommandFn PLUGCOMMAND = module_.entry<PlugCommandFn>("PLUGCOMMAND");

@@ -3,21 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/common/temp_dir.h"
 
 namespace dm {
 namespace {
 
 class THostTest : public ::testing::Test {
- protected:
-  THostTest() : previousDir_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
-  ~THostTest() override { std::filesystem::current_path(previousDir_); }
-
  private:
-  test::TempDir dir_;
-  std::filesystem::path previousDir_;
+  test::InTempDir hostDir_;
 };
 
 TEST_F(THostTest, StartsWithItsNamesInListOrderAndNothingSentOrMeasured) {

@@ -12,16 +12,12 @@ namespace {
 
 class TVersionsTest : public ::testing::Test {
  protected:
-  TVersionsTest() : previousDir_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
-  ~TVersionsTest() override { std::filesystem::current_path(previousDir_); }
-
   void install(const std::string& variant, const std::string& name) {
-    std::filesystem::copy_file(std::string(VERSION_MODULES_DIR) + "/" + variant + ".so", dir_.file(name));
+    std::filesystem::copy_file(std::string(VERSION_MODULES_DIR) + "/" + variant + ".so", hostDir_.dir().file(name));
   }
 
  private:
-  test::TempDir dir_;
-  std::filesystem::path previousDir_;
+  test::InTempDir hostDir_;
 };
 
 TEST_F(TVersionsTest, ReadsTheClientModulesBlock) {

@@ -18,11 +18,7 @@ using S = HostService;
 
 class TopboardTest : public ::testing::Test {
  protected:
-  TopboardTest() : previousDir_(std::filesystem::current_path()), module_(TOPBOARD_MODULE_PATH) {
-    runtime().reset();
-    std::filesystem::current_path(dir_.path());
-  }
-  ~TopboardTest() override { std::filesystem::current_path(previousDir_); }
+  TopboardTest() : module_(TOPBOARD_MODULE_PATH) { runtime().reset(); }
 
   static TestHostRuntime& runtime() { return TestHostRuntime::current(); }
 
@@ -37,8 +33,7 @@ class TopboardTest : public ::testing::Test {
     return texts;
   }
 
-  TempDir dir_;
-  std::filesystem::path previousDir_;
+  InTempDir hostDir_;
   LoadedModule module_;
   PlugTypeFn PLUGTYPE = module_.entry<PlugTypeFn>("PLUGTYPE");
   PlugProcessFn PLUGPROCESS = module_.entry<PlugProcessFn>("PLUGPROCESS");
