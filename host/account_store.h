@@ -1,0 +1,43 @@
+// Accounts in SQLite ("accounts.db" in the data folder): name and argon2id
+// hash only. Every statement is prepared with bound parameters.
+//
+// [any-thread] One object per thread; SQLite serialises the writers.
+#ifndef DM_HOST_ACCOUNT_STORE_H
+#define DM_HOST_ACCOUNT_STORE_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace dm::host {
+
+inline constexpr char kAccountsFile[] = "accounts.db";
+
+enum class AccountChange { Done, NoSuchAccount, AlreadyExists, Failed };
+
+class AccountStore {
+ public:
+  // Opens (and when missing, creates) the database; nothing and `error` set on failure.
+  static std::optional<AccountStore> open(const std::string& path, std::string& error);
+  AccountStore(AccountStore&& other) noexcept;
+  AccountStore& operator=(AccountStore&&) = delete;
+  ~AccountStore();
+
+  AccountChange add(const std::string& name, const std::string& hash);
+  AccountChange setHash(const std::string& name, const std::string& hash);
+  AccountChange remove(const std::string& name);
+  // The stored hash, or nothing when there is no such account.
+  std::optional<std::string> hashOf(const std::string& name);
+  std::vector<std::string> names();
+
+ private:
+  explicit AccountStore(sqlite3* db) : db_(db) {}
+  AccountChange change(const char* sql, const std::string& a, const std::string* b);
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace dm::host
+
+#endif

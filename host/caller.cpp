@@ -1,0 +1,334 @@
+#include "host/caller.h"
+
+#include <sodium.h>
+
+#include <asio/post.hpp>
+
+#include "host/account_name.h"
+#include "host/log.h"
+#include "host/password_hash.h"
+#include "net/manifest.h"
+#include "net/sha256.h"
+
+namespace dm::host {
+
+namespace {
+
+// Delivery keeps about this much queued ahead of the socket.
+constexpr std::size_t kDeliveryHighWater = 512 * 1024;
+
+void wipe(std::string& s) {
+  if (!s.empty()) sodium_memzero(s.data(), s.size());
+  s.clear();
+}
+
+std::string addressOf(const std::string& peer) {
+  auto colon = peer.rfind(':');
+  return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+std::optional<net::Bytes> readWholeFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  net::Bytes out;
+  std::uint8_t buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < (1u << 20)) out.insert(out.end(), buf, buf + n);
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Caller> Caller::create(std::uint64_t id, std::shared_ptr<net::Session> session,
+                                       ServerContext& context) {
+  return std::shared_ptr<Caller>(new Caller(id, std::move(session), context));
+}
+
+Caller::Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context)
+    : id_(id), session_(std::move(session)), ctx_(context), throttleTimer_(context.io) {
+  address_ = addressOf(session_->peer());
+  describe_ = "caller " + std::to_string(id_) + " " + session_->peer();
+}
+
+void Caller::start() {
+  auto self = shared_from_this();
+  session_->setInputTimeout(ctx_.settings.loginTimeout, net::InputTimeout::Fixed, net::ErrorCode::LoginTimeout,
+                            "no login within " + std::to_string(ctx_.settings.loginTimeout.count()) + " ms");
+  session_->setWriteTimeout(std::max(ctx_.settings.idleTimeout, net::Millis(10000)));
+  log(std::string("connected (") + (session_->link().transport() == net::Transport::Tls ? "TLS" : "plain") + ")");
+  session_->start({
+      [self](net::Message&& m) { self->onMessage(std::move(m)); },
+      [self](const net::CloseInfo& info) { self->onClose(info); },
+      [self] {
+        if (self->state_ == State::Delivering) self->pump();
+      },
+  });
+}
+
+void Caller::stop(const std::string& reason) { session_->stop(reason); }
+
+void Caller::log(const std::string& what) const { logLine(describe_ + ": " + what); }
+
+const char* Caller::stateName(State s) {
+  switch (s) {
+    case State::AwaitHello: return "waiting for Hello";
+    case State::AwaitLogin: return "waiting for Login";
+    case State::Judging: return "judging a login";
+    case State::Lobby: return "logged in";
+    case State::AwaitCacheReport: return "waiting for CacheReport";
+    case State::Delivering: return "delivering client files";
+    case State::Playing: return "playing";
+    case State::Gone: return "gone";
+  }
+  return "unknown";
+}
+
+void Caller::outOfOrder(const net::Message& message) {
+  std::string why = std::string(net::frameKindName(net::kindOf(message))) + " frame out of order while " +
+                    stateName(state_);
+  log("closing the link: " + why);
+  session_->fail(net::ErrorCode::Protocol, why, net::CloseCause::BadInput);
+}
+
+void Caller::onMessage(net::Message&& message) {
+  if (state_ == State::Gone) return;
+  if (std::holds_alternative<net::Ping>(message) && state_ != State::AwaitHello) return;
+  if (auto* e = std::get_if<net::Error>(&message)) {
+    log("the terminal reports: " + e->text);
+    return;
+  }
+  switch (state_) {
+    case State::AwaitHello:
+      if (auto* h = std::get_if<net::Hello>(&message)) return onHello(*h);
+      break;
+    case State::AwaitLogin:
+      if (auto* l = std::get_if<net::Login>(&message)) return onLogin(*l);
+      break;
+    case State::Lobby:
+      if (std::holds_alternative<net::StartGame>(message)) return onStartGame();
+      if (auto* d = std::get_if<net::DialogClosed>(&message)) return onDialogClosed(d->instance);
+      if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
+      break;
+    case State::AwaitCacheReport:
+      if (auto* r = std::get_if<net::CacheReport>(&message)) return onCacheReport(*r);
+      if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
+      break;
+    case State::Delivering:
+      if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
+      break;
+    case State::Playing:
+      if (auto* p = std::get_if<net::PlugData>(&message)) return onPlugData(*p);
+      if (auto* d = std::get_if<net::DialogClosed>(&message)) return onDialogClosed(d->instance);
+      if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
+      break;
+    case State::Judging:
+    case State::Gone:
+      break;
+  }
+  outOfOrder(message);
+}
+
+void Caller::onClose(const net::CloseInfo& info) {
+  log("link closed: " + info.reason);
+  state_ = State::Gone;
+  throttleTimer_.cancel();
+  delivery_.reset();
+  ctx_.runtime.callerGone(*this);
+}
+
+void Caller::onHello(const net::Hello& hello) {
+  if (auto problem = helloProblem(hello)) {
+    log("refused: " + *problem);
+    session_->fail(net::ErrorCode::IncompatibleVersion, *problem);
+    return;
+  }
+  log("says hello: " + hello.program.substr(0, 64));
+  session_->send(net::Hello{net::kProtocolVersion, "drawmaster-host 1.50"});
+  state_ = State::AwaitLogin;
+}
+
+void Caller::onLogin(net::Login& login) {
+  state_ = State::Judging;
+  auto delay = ctx_.throttle.delayFor(address_, login.user, LoginThrottle::Clock::now());
+  auto self = shared_from_this();
+  auto held = std::make_shared<net::Login>(std::move(login));
+  wipe(login.secret);
+  throttleTimer_.expires_after(delay);
+  throttleTimer_.async_wait([self, held](const asio::error_code& ec) {
+    if (!ec && self->state_ == State::Judging) self->judge(*held);
+    wipe(held->secret);
+  });
+}
+
+void Caller::judge(net::Login& login) {
+  if (login.method == net::LoginMethod::Token) {
+    bool ok = ctx_.token && ctx_.token->redeem(login.user, login.secret);
+    wipe(login.secret);
+    return judged(ok, login.user, login.method);
+  }
+  judgePassword(login);
+}
+
+void Caller::judgePassword(net::Login& login) {
+  bool nameOk = !accountNameProblem(login.user);
+  std::optional<std::string> stored = nameOk ? ctx_.accounts.hashOf(login.user) : std::nullopt;
+  // A missing account is checked against a decoy hash, so it takes as long to refuse.
+  auto job = [self = shared_from_this(), hash = stored.value_or(ctx_.decoyHash), exists = stored.has_value(),
+              user = login.user, secret = std::move(login.secret)]() mutable {
+    bool ok = verifyPassword(hash, secret) && exists;
+    wipe(secret);
+    asio::post(self->ctx_.io, [self, ok, user] {
+      if (self->state_ == State::Judging) self->judged(ok, user, net::LoginMethod::Password);
+    });
+  };
+  wipe(login.secret);
+  if (!ctx_.hashPool.submit(std::move(job))) {
+    log("login refused for now: the password checks are all busy");
+    session_->send(net::LoginResult{net::LoginStatus::Busy, "the host is busy: try again in a moment"});
+    state_ = State::AwaitLogin;
+  }
+}
+
+void Caller::judged(bool accepted, const std::string& user, net::LoginMethod method) {
+  const char* how = method == net::LoginMethod::Token ? "token" : "password";
+  if (!accepted) {
+    ctx_.throttle.failed(address_, user, LoginThrottle::Clock::now());
+    ++refusals_;
+    log(std::string("login refused (") + how + ") for '" + user.substr(0, 40) + "'");
+    if (refusals_ >= ctx_.settings.loginAttempts) {
+      session_->fail(net::ErrorCode::Refused, "too many failed logins");
+      return;
+    }
+    session_->send(net::LoginResult{net::LoginStatus::Refused, "wrong user name or password"});
+    state_ = State::AwaitLogin;
+    return;
+  }
+  ctx_.throttle.succeeded(address_, user);
+  handle_ = user;
+  describe_ = "caller " + std::to_string(id_) + " " + handle_ + "@" + session_->peer();
+  ctx_.runtime.attach(*this);
+  session_->setInputTimeout(ctx_.settings.idleTimeout, net::InputTimeout::ResetOnFrame, net::ErrorCode::IdleTimeout,
+                            "idle for more than " + std::to_string(ctx_.settings.idleTimeout.count()) + " ms");
+  log(std::string("logged in (") + how + ")");
+  session_->send(net::LoginResult{net::LoginStatus::Accepted, handle_});
+  state_ = State::Lobby;
+}
+
+void Caller::refuseGame(net::ErrorCode code, const std::string& why) {
+  log("the game does not start: " + why);
+  session_->fail(code, why);
+}
+
+void Caller::onStartGame() {
+  std::string error;
+  auto started = ctx_.runtime.startGame(*this, kGameModule, error);
+  if (!started) return refuseGame(net::ErrorCode::Internal, "the game cannot be started: " + error);
+  game_ = started->inst;
+  gameStart_ = net::GameStart{started->inst, started->title, started->clientModule, net::Delivery::CacheCurrent};
+  if (!net::isBundleFileName(started->clientModule)) {
+    return refuseGame(net::ErrorCode::Internal, "the game names '" + started->clientModule + "' as its client module");
+  }
+  auto manifest = readWholeFile(ctx_.dataDir + "/" + std::string(net::kManifestFile));
+  auto signature = readWholeFile(ctx_.dataDir + "/" + std::string(net::kManifestSignatureFile));
+  if (!manifest || !signature) {
+    return refuseGame(net::ErrorCode::MissingFile,
+                      "the host has no signed client bundle (dealdesk.manifest): its operator must run "
+                      "drawmaster-host init");
+  }
+  session_->send(net::Manifest{std::move(*manifest), std::move(*signature)});
+  state_ = State::AwaitCacheReport;
+}
+
+bool Caller::cacheIsCurrent(const net::CacheReport& report, std::uint16_t verifyCode) {
+  bool current = verifyCode == 0;
+  for (auto name : net::kBundleFiles) {
+    auto mine = net::sha256OfFile(ctx_.dataDir + "/" + std::string(name));
+    auto cached = std::find_if(report.files.begin(), report.files.end(),
+                               [&](const net::CachedFile& f) { return f.name == name; });
+    if (!mine || cached == report.files.end() || cached->sha256 != *mine) current = false;
+  }
+  return current;
+}
+
+void Caller::onCacheReport(const net::CacheReport& report) {
+  for (const auto& f : report.files) {
+    if (!net::isBundleFileName(f.name)) {
+      std::string why = "CacheReport names '" + f.name.substr(0, 40) + "', which is not a client file";
+      log("closing the link: " + why);
+      return session_->fail(net::ErrorCode::Protocol, why, net::CloseCause::BadInput);
+    }
+  }
+  std::uint16_t code = ctx_.runtime.verifyClient(game_, report);
+  if (!ctx_.runtime.hasInstance(game_)) return;
+  if (cacheIsCurrent(report, code)) {
+    log("the cached client files are current");
+    return startPlaying(net::Delivery::CacheCurrent);
+  }
+  std::uint32_t total = ctx_.runtime.clientSize(game_);
+  std::vector<std::string> names = ctx_.runtime.clientFileNames(game_);
+  std::string problem;
+  delivery_ = Delivery::open(ctx_.dataDir, names, problem);
+  if (!delivery_) return refuseGame(net::ErrorCode::MissingFile, problem);
+  log("delivering " + std::to_string(names.size()) + " client files, " + std::to_string(total) + " bytes");
+  session_->send(net::DeliveryBegin{total, delivery_->fileCount()});
+  state_ = State::Delivering;
+  pump();
+}
+
+void Caller::pump() {
+  while (state_ == State::Delivering && !session_->stopped() && session_->queuedBytes() < kDeliveryHighWater) {
+    std::string problem;
+    auto frame = delivery_->next(problem);
+    if (!frame) {
+      delivery_.reset();
+      if (!problem.empty()) return refuseGame(net::ErrorCode::MissingFile, problem);
+      return startPlaying(net::Delivery::Delivered);
+    }
+    session_->send(*frame);
+  }
+}
+
+void Caller::startPlaying(net::Delivery delivery) {
+  gameStart_.delivery = delivery;
+  session_->send(gameStart_);
+  state_ = State::Playing;
+}
+
+void Caller::onPlugData(const net::PlugData& data) {
+  if (data.instance != game_) {
+    std::string why = "PlugData for instance " + std::to_string(data.instance) + ", which is not this caller's game";
+    log("closing the link: " + why);
+    return session_->fail(net::ErrorCode::Protocol, why, net::CloseCause::BadInput);
+  }
+  ctx_.runtime.deliver(data.instance, data.message);
+}
+
+void Caller::onInstanceEnd(std::uint32_t inst) {
+  if (inst == game_ && game_ != 0) return ctx_.runtime.endFromTerminal(inst);
+  if (dialogs_.count(inst)) return ctx_.runtime.closeDialog(inst);
+  // The host may have ended it first; the two InstanceEnd frames crossed.
+  log("InstanceEnd for instance " + std::to_string(inst) + ", which is not running, ignored");
+}
+
+void Caller::onDialogClosed(std::uint32_t inst) {
+  if (dialogs_.count(inst)) return ctx_.runtime.closeDialog(inst);
+  log("DialogClosed for instance " + std::to_string(inst) + ", which shows no dialog, ignored");
+}
+
+void Caller::sendToTerminal(const net::Message& message) {
+  if (auto* d = std::get_if<net::DialogShow>(&message)) dialogs_.insert(d->instance);
+  session_->send(message);
+}
+
+void Caller::instanceEnded(std::uint32_t inst) {
+  dialogs_.erase(inst);
+  if (inst == game_) {
+    game_ = 0;
+    delivery_.reset();
+    if (state_ != State::Gone) state_ = State::Lobby;
+  }
+  session_->send(net::InstanceEnd{inst});
+}
+
+}  // namespace dm::host

@@ -1,0 +1,78 @@
+// One caller's link: login, the start of a game with its client file checks
+// and delivery, and the plug-in traffic of its instances. Frames that do not
+// fit the caller's state close this link (with the reason in the log and in an
+// Error frame); the host and every other caller go on.
+//
+// [io-thread] Everything runs on the host's event loop.
+#ifndef DM_HOST_CALLER_H
+#define DM_HOST_CALLER_H
+
+#include <asio/steady_timer.hpp>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host/delivery.h"
+#include "host/host_runtime.h"
+#include "host/server_context.h"
+#include "net/session.h"
+
+namespace dm::host {
+
+class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
+ public:
+  static std::shared_ptr<Caller> create(std::uint64_t id, std::shared_ptr<net::Session> session,
+                                        ServerContext& context);
+  void start();
+  // Ends the link (host shutdown); the instances end as after a drop.
+  void stop(const std::string& reason);
+
+  std::uint64_t id() const override { return id_; }
+  const std::string& handle() const override { return handle_; }
+  const std::string& describe() const override { return describe_; }
+  void sendToTerminal(const net::Message& message) override;
+  void instanceEnded(std::uint32_t inst) override;
+
+ private:
+  enum class State { AwaitHello, AwaitLogin, Judging, Lobby, AwaitCacheReport, Delivering, Playing, Gone };
+
+  Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context);
+  static const char* stateName(State s);
+  void onMessage(net::Message&& message);
+  void onClose(const net::CloseInfo& info);
+  void outOfOrder(const net::Message& message);
+  void onHello(const net::Hello& hello);
+  void onLogin(net::Login& login);
+  void judge(net::Login& login);
+  void judgePassword(net::Login& login);
+  void judged(bool accepted, const std::string& user, net::LoginMethod method);
+  void onStartGame();
+  void onCacheReport(const net::CacheReport& report);
+  bool cacheIsCurrent(const net::CacheReport& report, std::uint16_t verifyCode);
+  void pump();
+  void startPlaying(net::Delivery delivery);
+  void onPlugData(const net::PlugData& data);
+  void onInstanceEnd(std::uint32_t inst);
+  void onDialogClosed(std::uint32_t inst);
+  void refuseGame(net::ErrorCode code, const std::string& why);
+  void log(const std::string& what) const;
+
+  std::uint64_t id_;
+  std::shared_ptr<net::Session> session_;
+  ServerContext& ctx_;
+  State state_ = State::AwaitHello;
+  std::string address_;  // the peer's address without the port
+  std::string handle_;
+  std::string describe_;
+  std::uint32_t game_ = 0;
+  net::GameStart gameStart_;
+  std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
+  std::unique_ptr<Delivery> delivery_;
+  int refusals_ = 0;
+  asio::steady_timer throttleTimer_;
+};
+
+}  // namespace dm::host
+
+#endif

@@ -1,0 +1,28 @@
+// The host's other commands: init, users, top. Each returns the exit status and
+// reports on stdout (results) and stderr (one-line errors).
+#ifndef DM_HOST_COMMANDS_H
+#define DM_HOST_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+#include "host/settings.h"
+
+namespace dm::host {
+
+// Creates the data folder (mode 700), copies the client bundle into it, makes
+// the TLS key and certificate unless they exist, and creates the account database.
+int initDataFolder(const Settings& settings);
+
+enum class UsersAction { Add, Passwd, Del, List };
+// `name` is ignored for List. The password is read from `passwordFile` when
+// given, else from the terminal without echo (twice), else one line of stdin.
+int users(const Settings& settings, UsersAction action, const std::string& name,
+          const std::string& passwordFile);
+
+// Prints the top-ten table of "TOPBOARD.DAT" in the data folder.
+int printTopTen(const Settings& settings);
+
+}  // namespace dm::host
+
+#endif

@@ -1,0 +1,365 @@
+#include "host/host_runtime.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <asio/post.hpp>
+#include <cstring>
+#include <filesystem>
+
+#include "host/log.h"
+#include "platform/res/dialog_template.h"
+#include "platform/res/resources.h"
+
+namespace dm::host {
+
+namespace {
+
+HostRuntime* theRuntime = nullptr;
+
+constexpr std::size_t kNameBuffer = 256;
+constexpr std::size_t kVersionText = 250;
+constexpr std::size_t kFixedInfoSize = 52;
+constexpr int kMaxClientFiles = 64;
+constexpr std::size_t kMaxDialogText = 255;
+
+// A bare file name: no folder part, not "." or "..", nothing unprintable.
+bool isBareName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return c > 0x20 && c < 0x7F && c != '/' && c != '\\'; });
+}
+
+std::string boundedText(const char* text, std::size_t max) {
+  if (!text) return {};
+  return std::string(text, ::strnlen(text, max));
+}
+
+void fillVersionText(char* buffer, const std::string& text) {
+  std::size_t n = std::min(text.size(), kVersionText);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+}  // namespace
+
+HostRuntime::HostRuntime(asio::io_context& io, std::string modulesDir)
+    : io_(io), modulesDir_(std::move(modulesDir)) {
+  theRuntime = this;
+}
+
+HostRuntime::~HostRuntime() {
+  if (theRuntime == this) theRuntime = nullptr;
+}
+
+HostRuntime* HostRuntime::current() { return theRuntime; }
+
+PlugModule* HostRuntime::module(const std::string& name, std::string& error) {
+  if (auto it = modules_.find(name); it != modules_.end()) return it->second.get();
+  if (!isBareName(name)) {
+    error = "'" + name + "' is not a bare module file name";
+    return nullptr;
+  }
+  std::string path = modulesDir_ + "/" + name;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "no module " + name + " in " + modulesDir_;
+    return nullptr;
+  }
+  auto loaded = PlugModule::load(path, error);
+  if (!loaded) return nullptr;
+  logLine("loaded " + path);
+  return modules_.emplace(name, std::move(loaded)).first->second.get();
+}
+
+void HostRuntime::attach(CallerPort& caller) { callers_[caller.id()] = &caller; }
+
+std::uint32_t HostRuntime::newInstance(PlugModule& module, CallerPort& caller) {
+  std::uint32_t id = nextInstance_++;
+  if (nextInstance_ == 0) nextInstance_ = 1;
+  Instance& i = instances_[id];
+  i.id = id;
+  i.module = &module;
+  i.caller = &caller;
+  i.handle = caller.handle();
+  i.who = caller.describe();
+  return id;
+}
+
+void HostRuntime::log(const Instance& instance, const std::string& what) const {
+  logLine(instance.who + " inst " + std::to_string(instance.id) + " (" + instance.module->name() + "): " + what);
+}
+
+HostRuntime::Instance* HostRuntime::find(std::uint32_t inst, const char* service) {
+  auto it = instances_.find(inst);
+  if (it != instances_.end()) return &it->second;
+  logLine(std::string(service) + " for unknown instance " + std::to_string(inst) + " ignored");
+  return nullptr;
+}
+
+std::optional<HostRuntime::GameStarted> HostRuntime::startGame(CallerPort& caller,
+                                                               const std::string& moduleName,
+                                                               std::string& error) {
+  PlugModule* m = module(moduleName, error);
+  if (!m) return std::nullopt;
+  if (!m->deliversClientFiles()) {
+    error = moduleName + " is not a game with client files";
+    return std::nullopt;
+  }
+  std::uint32_t inst = newInstance(*m, caller);
+  char buffer[kNameBuffer] = {};
+  std::uint16_t type = m->entry().type(inst, buffer);
+  GameStarted g;
+  g.inst = inst;
+  g.clientModule = boundedText(buffer, sizeof buffer - 1);
+  if (auto it = instances_.find(inst); it != instances_.end()) {
+    g.title = it->second.title;
+    log(it->second, "started (PLUGTYPE " + std::to_string(type) + ", client module '" + g.clientModule + "')");
+  }
+  return g;
+}
+
+std::uint16_t HostRuntime::verifyClient(std::uint32_t inst, const net::CacheReport& report) {
+  Instance* i = find(inst, "PLUGDLLVERIFY");
+  if (!i) return 7;
+  std::uint8_t fixed[kFixedInfoSize] = {};
+  std::memcpy(fixed, report.fixedInfo.data(), std::min(report.fixedInfo.size(), sizeof fixed));
+  char company[kVersionText + 1], internal[kVersionText + 1], version[kVersionText + 1],
+      description[kVersionText + 1];
+  fillVersionText(company, report.companyName);
+  fillVersionText(internal, report.internalName);
+  fillVersionText(version, report.fileVersion);
+  fillVersionText(description, report.fileDescription);
+  std::uint16_t code = i->module->entry().dllVerify(inst, 1, fixed, company, internal, version, description);
+  if (auto* again = find(inst, "PLUGDLLVERIFY")) log(*again, "client module check gives " + std::to_string(code));
+  return code;
+}
+
+std::uint32_t HostRuntime::clientSize(std::uint32_t inst) {
+  Instance* i = find(inst, "PLUGDLLSIZE");
+  return i ? i->module->entry().dllSize(inst) : 0;
+}
+
+std::vector<std::string> HostRuntime::clientFileNames(std::uint32_t inst) {
+  std::vector<std::string> names;
+  Instance* i = find(inst, "PLUGNEXTDLL");
+  if (!i) return names;
+  auto next = i->module->entry().nextDll;
+  for (int n = 0; n < kMaxClientFiles; ++n) {
+    char first[kNameBuffer] = {}, second[kNameBuffer] = {};
+    if (next(inst, first, kNameBuffer - 1, second, kNameBuffer - 1) == 0) break;
+    names.push_back(boundedText(first, kNameBuffer - 1));
+  }
+  return names;
+}
+
+void HostRuntime::deliver(std::uint32_t inst, const net::Bytes& message) {
+  Instance* i = find(inst, "PlugData");
+  if (!i || !i->module->entry().command) return;
+  i->module->entry().command(inst, message.data(), static_cast<std::uint16_t>(message.size()));
+  if (Instance* again = find(inst, "PLUGPROCESS")) process(*again);
+}
+
+void HostRuntime::process(Instance& instance) {
+  std::uint32_t inst = instance.id;
+  std::uint16_t result = instance.module->entry().process(inst);
+  if (result == 2) {
+    if (Instance* i = find(inst, "PLUGPROCESS")) log(*i, "PLUGPROCESS returned 2: the instance ends");
+    destroy(inst);
+  }
+}
+
+void HostRuntime::endFromTerminal(std::uint32_t inst) {
+  Instance* i = find(inst, "InstanceEnd");
+  if (!i) return;
+  i->status = LinkStatus::Dropped;
+  log(*i, "ended by the terminal");
+  process(*i);
+  destroy(inst);
+}
+
+void HostRuntime::closeDialog(std::uint32_t inst) {
+  Instance* i = find(inst, "DialogClosed");
+  if (!i) return;
+  log(*i, "dialog closed by the caller");
+  destroy(inst);
+}
+
+void HostRuntime::callerGone(CallerPort& caller) {
+  callers_.erase(caller.id());
+  std::vector<std::uint32_t> mine;
+  for (auto& [id, i] : instances_) {
+    if (i.caller == &caller) mine.push_back(id);
+  }
+  for (std::uint32_t inst : mine) {
+    Instance* i = find(inst, "link drop");
+    if (!i) continue;
+    i->status = LinkStatus::Dropped;
+    log(*i, "the caller's link dropped");
+    process(*i);
+    if (Instance* still = find(inst, "link drop")) {
+      still->caller = nullptr;
+      destroy(inst);
+    }
+  }
+}
+
+void HostRuntime::endAll() {
+  std::vector<CallerPort*> all;
+  for (auto& [id, c] : callers_) all.push_back(c);
+  for (CallerPort* c : all) callerGone(*c);
+  std::vector<std::uint32_t> rest;
+  for (auto& [id, i] : instances_) rest.push_back(id);
+  for (std::uint32_t inst : rest) destroy(inst);
+}
+
+void HostRuntime::destroy(std::uint32_t inst) {
+  auto it = instances_.find(inst);
+  if (it == instances_.end() || it->second.destroying) return;
+  it->second.destroying = true;
+  it->second.module->entry().destroy(inst);
+  it = instances_.find(inst);
+  if (it == instances_.end()) return;
+  log(it->second, it->second.endCalled ? "destroyed" : "destroyed (no HostEndInstance)");
+  CallerPort* caller = it->second.caller;
+  instances_.erase(it);
+  if (caller) caller->instanceEnded(inst);
+}
+
+void HostRuntime::showDialog(std::uint32_t inst) {
+  Instance* i = find(inst, "HostShowDialog");
+  if (!i || !i->dialog || !i->caller) return;
+  net::DialogShow show;
+  show.instance = inst;
+  show.templateId = i->dialog->templateId;
+  show.title = i->title;
+  show.dialogTemplate = i->dialog->bytes;
+  for (std::uint16_t id : i->dialog->controlIds) {
+    auto t = i->dialog->texts.find(id);
+    if (t != i->dialog->texts.end()) show.texts.push_back({id, t->second});
+  }
+  log(*i, "dialog " + std::to_string(show.templateId) + " shown with " +
+              std::to_string(show.texts.size()) + " texts");
+  i->caller->sendToTerminal(show);
+}
+
+std::uint16_t HostRuntime::createDialog(std::uint32_t inst, std::uint16_t templateId, const void* module) {
+  Instance* i = find(inst, "HostCreateDialog");
+  if (!i) return 0;
+  Dl_info info{};
+  if (!module || ::dladdr(module, &info) == 0 || !info.dli_fname) {
+    log(*i, "HostCreateDialog: the address lies in no module");
+    return 0;
+  }
+  res::Resources resources = res::fileResources(info.dli_fname);
+  res::Bytes bytes = resources.dialog(templateId);
+  auto decoded = res::decodeDialogTemplate(bytes);
+  if (bytes.empty() || !decoded) {
+    log(*i, "HostCreateDialog: no dialog " + std::to_string(templateId) + " in " + info.dli_fname);
+    return 0;
+  }
+  Dialog d;
+  d.templateId = templateId;
+  d.bytes.assign(bytes.begin(), bytes.end());
+  for (const auto& c : decoded->controls) {
+    if (c.id >= 0 && c.id <= 0xFFFF) d.controlIds.push_back(static_cast<std::uint16_t>(c.id));
+  }
+  i->dialog = std::move(d);
+  return 1;
+}
+
+void HostRuntime::setDialogText(std::uint32_t inst, std::uint16_t controlId, const char* text) {
+  Instance* i = find(inst, "HostSetDialogText");
+  if (!i || !i->dialog) return;
+  const auto& ids = i->dialog->controlIds;
+  if (std::find(ids.begin(), ids.end(), controlId) == ids.end()) return;
+  i->dialog->texts[controlId] = boundedText(text, kMaxDialogText);
+}
+
+void HostRuntime::getUserHandle(std::uint32_t inst, char* buffer, std::uint16_t size) {
+  if (!buffer || size == 0) return;
+  Instance* i = find(inst, "HostGetUserHandle");
+  std::string handle = i ? i->handle : std::string();
+  std::size_t n = std::min<std::size_t>(handle.size(), size - 1u);
+  std::memcpy(buffer, handle.data(), n);
+  buffer[n] = '\0';
+}
+
+void HostRuntime::setPlugName(std::uint32_t inst, const char* name) {
+  if (Instance* i = find(inst, "HostSetPlugName")) i->plugName = boundedText(name, 255);
+}
+
+void HostRuntime::setTitle(std::uint32_t inst, const char* title) {
+  if (Instance* i = find(inst, "HostSetTitle")) i->title = boundedText(title, 255);
+}
+
+void HostRuntime::endInstance(std::uint32_t inst) {
+  if (Instance* i = find(inst, "HostEndInstance")) i->endCalled = true;
+}
+
+std::int32_t HostRuntime::beginCommand(std::uint32_t inst) {
+  find(inst, "HostBeginCommand");
+  return 0;
+}
+
+void HostRuntime::endCommand(std::uint32_t inst) { find(inst, "HostEndCommand"); }
+
+void HostRuntime::setCommandResult(std::uint32_t inst, std::uint16_t result) {
+  if (Instance* i = find(inst, "HostSetCommandResult"); i && result == 1) {
+    log(*i, "command result 1: the client is closing");
+  }
+}
+
+std::uint16_t HostRuntime::poll(std::uint32_t inst) {
+  Instance* i = find(inst, "HostPoll");
+  return static_cast<std::uint16_t>(i ? i->status : LinkStatus::Dropped);
+}
+
+void HostRuntime::startPlug(std::uint32_t inst, const char* moduleFile, const char* extra) {
+  (void)extra;
+  Instance* i = find(inst, "HostStartPlug");
+  if (!i) return;
+  std::string name = boundedText(moduleFile, 255);
+  std::string error;
+  if (!module(name, error)) {
+    log(*i, "HostStartPlug refused: " + error);
+    return;
+  }
+  if (!i->caller) return;
+  // Started after the calling entry point has returned: entry points never nest.
+  std::uint64_t callerId = i->caller->id();
+  asio::post(io_, [this, callerId, name] { startStarted(callerId, name); });
+}
+
+void HostRuntime::startStarted(std::uint64_t callerId, const std::string& moduleName) {
+  auto c = callers_.find(callerId);
+  if (c == callers_.end()) return;
+  std::string error;
+  PlugModule* m = module(moduleName, error);
+  if (!m) return;
+  std::uint32_t inst = newInstance(*m, *c->second);
+  char buffer[kNameBuffer] = {};
+  m->entry().type(inst, buffer);
+  if (Instance* i = find(inst, "PLUGTYPE")) {
+    log(*i, "started for the caller");
+    process(*i);
+  }
+}
+
+void* HostRuntime::getInstanceData(std::uint32_t inst) {
+  Instance* i = find(inst, "HostGetInstanceData");
+  return i ? i->data : nullptr;
+}
+
+void HostRuntime::setInstanceData(std::uint32_t inst, void* data) {
+  if (Instance* i = find(inst, "HostSetInstanceData")) i->data = data;
+}
+
+void HostRuntime::sendData(std::uint32_t inst, const void* bytes, std::uint16_t length) {
+  Instance* i = find(inst, "HostSendData");
+  if (!i || !i->caller || (!bytes && length)) return;
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  i->caller->sendToTerminal(net::PlugData{inst, net::Bytes(p, p + length)});
+}
+
+}  // namespace dm::host

@@ -1,0 +1,149 @@
+#include "host/server.h"
+
+#include <unistd.h>
+
+#include <asio/signal_set.hpp>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "host/account_store.h"
+#include "host/caller.h"
+#include "host/hash_pool.h"
+#include "host/host_runtime.h"
+#include "host/log.h"
+#include "host/login_throttle.h"
+#include "host/one_time_token.h"
+#include "host/password_hash.h"
+#include "host/server_context.h"
+#include "host/tls_files.h"
+#include "net/listener.h"
+#include "net/tls.h"
+
+namespace dm::host {
+
+namespace {
+
+constexpr std::size_t kHashThreads = 2;
+constexpr std::size_t kMaxPendingHashes = 8;
+
+int fail(const std::string& line) {
+  std::cerr << "drawmaster-host: " << line << "\n";
+  return 1;
+}
+
+std::optional<asio::ip::tcp::endpoint> parseListen(const std::string& text, std::string& error) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+    error = "--listen: '" + text + "' is not ADDRESS:PORT (e.g. 127.0.0.1:7341)";
+    return std::nullopt;
+  }
+  std::string host = text.substr(0, colon);
+  if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  asio::error_code ec;
+  auto address = asio::ip::make_address(host, ec);
+  unsigned long port = 0;
+  try {
+    std::size_t used = 0;
+    port = std::stoul(text.substr(colon + 1), &used);
+    if (used != text.size() - colon - 1) port = 70000;
+  } catch (const std::exception&) {
+    port = 70000;
+  }
+  if (ec || port > 65535) {
+    error = "--listen: '" + text + "' is not a numeric ADDRESS:PORT (e.g. 127.0.0.1:7341)";
+    return std::nullopt;
+  }
+  return asio::ip::tcp::endpoint(address, static_cast<std::uint16_t>(port));
+}
+
+void announceReady(int fd, const asio::ip::tcp::endpoint& ep) {
+  logLine("listening on " + ep.address().to_string() + ":" + std::to_string(ep.port()));
+  if (fd < 0) return;
+  std::string line = ep.address().to_string() + ":" + std::to_string(ep.port()) + "\n";
+  ssize_t ignored = ::write(fd, line.data(), line.size());
+  (void)ignored;
+  ::close(fd);
+}
+
+}  // namespace
+
+int serve(const Settings& settings) {
+  std::error_code fsError;
+  std::string dataDir = std::filesystem::absolute(settings.dataDir, fsError).lexically_normal().string();
+  if (!std::filesystem::is_directory(dataDir, fsError)) {
+    return fail("the data folder " + dataDir + " does not exist: run 'drawmaster-host init' first");
+  }
+  std::string modulesDir = std::filesystem::absolute(settings.modulesDir, fsError).lexically_normal().string();
+  std::string error;
+  auto endpoint = parseListen(settings.listen, error);
+  if (!endpoint) return fail(error);
+
+  std::optional<OneTimeToken> token;
+  if (!settings.tokenFile.empty()) {
+    token = OneTimeToken::fromFile(settings.tokenFile, error);
+    if (!token) return fail(error);
+  }
+  // The modules find "TOPBOARD.DAT" and the client files by bare name here.
+  if (::chdir(dataDir.c_str()) != 0) return fail("cannot enter the data folder " + dataDir);
+  auto accounts = AccountStore::open(dataDir + "/" + kAccountsFile, error);
+  if (!accounts) return fail(error);
+
+  std::unique_ptr<asio::ssl::context> tls;
+  if (std::filesystem::exists(tlsCertificatePath(dataDir), fsError)) {
+    tls = net::makeServerTlsContext(tlsCertificatePath(dataDir), tlsKeyPath(dataDir), error);
+    if (!tls) return fail(error);
+  } else if (!endpoint->address().is_loopback()) {
+    return fail("no TLS certificate in " + dataDir + "/tls, which a host off loopback needs: run 'drawmaster-host init'");
+  }
+
+  asio::io_context io;
+  HostRuntime runtime(io, modulesDir);
+  for (const char* name : {kGameModule, "topboard.dll"}) {
+    if (!runtime.module(name, error)) return fail(error);
+  }
+  HashPool pool(kHashThreads, kMaxPendingHashes);
+  LoginThrottle throttle;
+  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash()};
+
+  std::map<std::uint64_t, std::weak_ptr<Caller>> callers;
+  std::uint64_t nextCaller = 1;
+  net::ListenerOptions options;
+  options.endpoint = *endpoint;
+  options.tls = tls.get();
+  options.handshakeTimeout = std::min(settings.loginTimeout, net::Millis(10000));
+  std::shared_ptr<net::Listener> listener;
+  try {
+    listener = net::Listener::open(
+        io, options,
+        {[&](net::Link link) {
+           std::erase_if(callers, [](const auto& entry) { return entry.second.expired(); });
+           auto session = net::Session::create(std::move(link));
+           auto caller = Caller::create(nextCaller, session, context);
+           callers[nextCaller++] = caller;
+           caller->start();
+         },
+         [](const std::string& peer, const std::string& reason) { logLine(peer + ": turned away: " + reason); }});
+  } catch (const std::system_error& e) {
+    return fail("cannot listen on " + settings.listen + ": " + e.code().message());
+  }
+  listener->start();
+
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](const asio::error_code& ec, int signal) {
+    if (ec) return;
+    logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    listener->close();
+    for (auto& [id, weak] : callers) {
+      if (auto c = weak.lock()) c->stop("the host is shutting down");
+    }
+    runtime.endAll();
+    io.stop();
+  });
+  announceReady(settings.readyFd, listener->localEndpoint());
+  io.run();
+  logLine("stopped");
+  return 0;
+}
+
+}  // namespace dm::host

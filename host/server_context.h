@@ -1,0 +1,34 @@
+// What every caller of one serving host shares. Owned by the Server.
+#ifndef DM_HOST_SERVER_CONTEXT_H
+#define DM_HOST_SERVER_CONTEXT_H
+
+#include <asio/io_context.hpp>
+#include <optional>
+#include <string>
+
+#include "host/account_store.h"
+#include "host/hash_pool.h"
+#include "host/host_runtime.h"
+#include "host/login_throttle.h"
+#include "host/one_time_token.h"
+#include "host/settings.h"
+
+namespace dm::host {
+
+inline constexpr char kGameModule[] = "pitboss.dll";
+
+struct ServerContext {
+  asio::io_context& io;
+  const Settings& settings;
+  HostRuntime& runtime;
+  AccountStore& accounts;
+  HashPool& hashPool;
+  LoginThrottle& throttle;
+  std::optional<OneTimeToken>& token;
+  std::string dataDir;  // absolute; also the current directory
+  std::string decoyHash;
+};
+
+}  // namespace dm::host
+
+#endif
