@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/gfx/png.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/ui/sdl/sdl.h"
+#include "tests/platform/ui/sample_form.h"
+
+namespace dm::ui::test {
+namespace {
+
+// What the X server shows in a window, as direct colours.
+std::vector<std::int32_t> grab(Display* d, std::uint64_t window, int w, int h) {
+  std::vector<std::int32_t> out;
+  XImage* img = XGetImage(d, static_cast<Window>(window), 0, 0, w, h, AllPlanes, ZPixmap);
+  if (!img) return out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      out.push_back(gfx::rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  XDestroyImage(img);
+  return out;
+}
+
+void pushButton(std::uint32_t window, Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.windowID = window;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+// Runs the real loop for a while (the window system needs time to map and draw).
+void pumpFor(std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  Timer tick;
+  tick.setInterval(10);
+  app().pumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+}
+
+TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless) {
+  const char* display = std::getenv("DM_XVFB_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set (./run test starts Xvfb)";
+  setenv("DISPLAY", display, 1);
+  ASSERT_TRUE(selectBackend(BackendKind::Sdl));
+  ASSERT_EQ(app().backendKind(), BackendKind::Sdl) << "SDL could not open " << display;
+
+  SampleForm form;
+  form.show();
+  pumpFor(std::chrono::milliseconds(200));
+  const std::uint32_t id = sdl::windowId(form);
+  ASSERT_NE(id, 0u);
+  const Point at = form.button->toForm({20, 10});
+  pushButton(id, SDL_MOUSEBUTTONDOWN, at.x, at.y);
+  pushButton(id, SDL_MOUSEBUTTONUP, at.x, at.y);
+  app().pumpUntil([&] { return form.clicks > 0; });
+  EXPECT_EQ(form.clicks, 1);
+  EXPECT_EQ(form.label->caption(), "Pressed");
+  pumpFor(std::chrono::milliseconds(200));
+
+  const auto dump = std::filesystem::path(::testing::TempDir()) / "sample_headless.dump";
+  const std::string command = std::string(DM_RENDER_SAMPLE) + " " + dump.string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  int w = 0;
+  int h = 0;
+  std::vector<std::int32_t> expected;
+  ASSERT_TRUE(readDump(dump, w, h, expected));
+  ASSERT_EQ(w, form.width());
+  ASSERT_EQ(h, form.height());
+
+  Display* x = XOpenDisplay(display);
+  ASSERT_NE(x, nullptr);
+  const std::uint64_t window = sdl::x11Window(form);
+  ASSERT_NE(window, 0u);
+  std::vector<std::int32_t> shown;
+  // The server may still be drawing; a few tries settle it.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    shown = grab(x, window, w, h);
+    if (shown == expected) break;
+    pumpFor(std::chrono::milliseconds(100));
+  }
+  XCloseDisplay(x);
+  gfx::Picture screenshot(w, h);
+  for (int yy = 0; yy < h && !shown.empty(); ++yy)
+    for (int xx = 0; xx < w; ++xx) {
+      const auto c = shown[static_cast<std::size_t>(yy) * w + xx];
+      screenshot.at(xx, yy) = gfx::pixelOf(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }
+  gfx::writePng(headless::artefactDir() / "ui_sample_sdl.png", screenshot);
+  ASSERT_EQ(shown.size(), expected.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+  EXPECT_EQ(differing, 0) << "pixels that differ between the X server's window and the headless rendering";
+}
+
+}  // namespace
+}  // namespace dm::ui::test
