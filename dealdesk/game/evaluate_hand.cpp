@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 
@@ -6,8 +7,9 @@
 // The evaluator is the hot loop of the rules (the benchmark runs it over every
 // hand), so it answers from a table instead of grouping and sorting each time.
 // Without a flush, Win and Marks depend only on the five ranks in position
-// order: 13^5 rank patterns, each classified once when the module loads. A flush has five distinct ranks, so its pattern's class tells a
-// plain flush from a straight flush and from the royal flush.
+// order: 13^5 rank patterns, each classified once, on first use. A flush has
+// five distinct ranks, so its pattern's class tells a plain flush from a
+// straight flush and from the royal flush.
 
 namespace dm {
 
@@ -116,8 +118,6 @@ uint8_t classifyPattern(int pattern) {
   return static_cast<uint8_t>(cls << 5 | marks);
 }
 
-// Filled when the module loads, so the evaluator carries no first-use check.
-// No static initialiser evaluates a hand, so none can see the table unfilled.
 struct PatternTable {
   PatternTable() {
     for (int pattern = 0; pattern < kPatterns; ++pattern) {
@@ -127,7 +127,16 @@ struct PatternTable {
   uint8_t entry[kPatterns];
 };
 
-const PatternTable kPatternTable;
+// Built on first use, so programs that link the rules but never evaluate a
+// hand do not pay for it. The evaluator reads the pointer and leaves the
+// building to a cold tail call, which keeps its own path free of the guard.
+std::atomic<const PatternTable*> gPatternTable{nullptr};
+
+[[gnu::cold, gnu::noinline]] THandResult evaluateFirstHand(const THand& hand) {
+  static const PatternTable table;
+  gPatternTable.store(&table, std::memory_order_release);
+  return EvaluateHand(hand);
+}
 
 // The result of every table entry, by [flush][entry]: a flush marks all five.
 struct ResultTables {
@@ -168,7 +177,11 @@ THandResult EvaluateHand(const THand& hand) {
   assert(isDistinctDeck(hand) && "EvaluateHand needs five distinct cards of 1..52");
   const uint64_t sum = kPositions.part[0][hand[0]] + kPositions.part[1][hand[1]] + kPositions.part[2][hand[2]] +
                        kPositions.part[3][hand[3]] + kPositions.part[4][hand[4]];
-  const uint8_t entry = kPatternTable.entry[static_cast<uint32_t>(sum)];
+  const PatternTable* patterns = gPatternTable.load(std::memory_order_acquire);
+  if (patterns == nullptr) [[unlikely]] {
+    return evaluateFirstHand(hand);
+  }
+  const uint8_t entry = patterns->entry[static_cast<uint32_t>(sum)];
   // A suit nibble reaches 5 exactly when all five cards share the suit.
   const bool flush = (((sum >> 32) + 0x3333) & 0x8888) != 0;
   return kResults.result[flush][entry];
