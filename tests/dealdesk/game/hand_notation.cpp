@@ -44,7 +44,8 @@ THand hand(std::string_view text) {
 
 std::string cardText(TCardValue value) {
   if (CardSuit(value) == 0) {
-    return "#" + std::to_string(value);
+    std::string text = "#";
+    return text.append(std::to_string(value));
   }
   return std::string(kRanks[CardRank(value) - 1]) + kSuits[CardSuit(value) - 1];
 }

@@ -6,7 +6,11 @@ namespace dm::test {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string result = "\"";
+  result.append(text).push_back('"');
+  return result;
+}
 
 std::string boolText(bool value) { return value ? "true" : "false"; }
 
