@@ -23,7 +23,12 @@ int continuationBytes(unsigned char lead) {
 
 // UTF-8 to UTF-16; throws std::invalid_argument on a malformed sequence.
 std::u16string toUtf16(std::string_view text) {
-  const auto malformed = [&] { return std::invalid_argument("'" + std::string(text) + "' is not valid UTF-8"); };
+  // Appended piecewise: GCC 12 reports a false -Wrestrict on operator+ chains at -O2.
+  const auto malformed = [&] {
+    std::string message = "'";
+    message.append(text).append("' is not valid UTF-8");
+    return std::invalid_argument(message);
+  };
   std::u16string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
