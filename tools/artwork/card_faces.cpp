@@ -81,6 +81,29 @@ void drawAce(Sprite& card, Suit suit) {
   drawPip(card, suit, 35.5, 48, 28, 32, inkFor(suit));
 }
 
+// Each suit dresses its court in its own colours: the robes' red, blue and
+// green trade places (faces and lips keep theirs).
+void dressForSuit(Sprite& half, Suit suit) {
+  constexpr std::uint8_t kSpare = 255;
+  switch (suit) {
+    case Suit::Hearts: return;
+    case Suit::Spades:
+      half.replace(kRed, kSpare);
+      half.replace(kBlue, kRed);
+      half.replace(kSpare, kBlue);
+      return;
+    case Suit::Diamonds:
+      half.replace(kBlue, kGreen);
+      return;
+    case Suit::Clubs:
+      half.replace(kRed, kSpare);
+      half.replace(kGreen, kRed);
+      half.replace(kBlue, kGreen);
+      half.replace(kSpare, kBlue);
+      return;
+  }
+}
+
 // The figure sits in a frame between the corner indices, its lower half the
 // upper half turned round, with the suit sign beside each head.
 void drawCourt(Sprite& card, Suit suit, Court court) {
@@ -88,6 +111,7 @@ void drawCourt(Sprite& card, Suit suit, Court court) {
   card.frame(l, t, l + kCourtHalfWidth + 2, t + 2 * kCourtHalfHeight + 2, kBlack);
   Sprite half(kCourtHalfWidth, kCourtHalfHeight, kWhite);
   half.paint(0, 0, courtHalf(court), inkOf);
+  if (court != Court::Jester) dressForSuit(half, suit);
   if (court != Court::Jester) drawPip(half, suit, 4.5, 5.5, 8, 9, inkFor(suit));
   card.blit(half, l + 1, t + 1);
   card.blit(half.rotated180(), l + 1, t + 1 + kCourtHalfHeight);

@@ -165,6 +165,14 @@ TEST(ArtworkTest, NineDifferentBacksAndCourtsInManyColours) {
   }
 }
 
+TEST(ArtworkTest, EachSuitDressesItsCourtsDifferently) {
+  for (int rank = 11; rank <= 13; ++rank) {
+    std::set<std::vector<std::uint8_t>> faces;
+    for (int suit = 0; suit < 4; ++suit) faces.insert(encodeArtwork(card(suit * 13 + rank)));
+    EXPECT_EQ(faces.size(), 4u) << rank;
+  }
+}
+
 struct ButtonCase {
   std::string_view name;
   int glyph;
