@@ -128,3 +128,7 @@ TEST(DealdeskSdlTest, ADealClickedThroughSdlShowsOnTheXServer) {
 
 }  // namespace
 }  // namespace dm
+
+// SDL's video start-up leaves a buffer of the system's D-Bus library behind on
+// purpose; the leak checker of sanitizer builds is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
