@@ -3,6 +3,12 @@
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(DM_WERROR)
   add_compile_options(-Werror)
+  # GCC 12's flow-based string warnings fire on libstdc++'s own inlined code at -O2
+  # (false positives); they stay visible as warnings but do not stop the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=restrict -Wno-error=stringop-overflow
+      -Wno-error=stringop-overread -Wno-error=array-bounds)
+  endif()
 endif()
 if(DM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
