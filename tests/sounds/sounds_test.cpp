@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace dm::tools {
 namespace {
 
@@ -133,7 +135,7 @@ TEST(BuiltSoundsTest, FilesOfTheBuildAreTheRenderedSounds) {
 }
 
 TEST(BuiltSoundsTest, GeneratorRerunWritesIdenticalBytes) {
-  const auto dir = std::filesystem::current_path() / "wavgen_rerun";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("wavgen_rerun_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   const std::string command = std::string("\"") + DM_WAVGEN + "\" \"" + dir.string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
@@ -141,6 +143,7 @@ TEST(BuiltSoundsTest, GeneratorRerunWritesIdenticalBytes) {
     EXPECT_EQ(readFile(dir / soundFileName(n)), readFile(std::filesystem::path(DM_SOUNDS_DIR) / soundFileName(n)))
         << soundFileName(n);
   }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(BuiltSoundsTest, GeneratorWithoutFolderFailsWithUsage) {

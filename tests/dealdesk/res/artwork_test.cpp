@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "dealdesk/res/card_picture_names.h"
 #include "platform/gfx/bmp.h"
 #include "platform/gfx/canvas.h"
@@ -214,7 +216,7 @@ TEST(BuiltPicturesTest, BuildWroteEveryPictureAsItsEncoding) {
 }
 
 TEST(BuiltPicturesTest, ToolRerunWritesIdenticalBytes) {
-  const auto dir = std::filesystem::current_path() / "artwork_rerun";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("artwork_rerun_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   const std::string command = std::string("\"") + DM_ARTWORK_TOOL + "\" \"" + dir.string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
@@ -225,6 +227,7 @@ TEST(BuiltPicturesTest, ToolRerunWritesIdenticalBytes) {
         << entry.path().filename();
   }
   EXPECT_EQ(files, artwork().size());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(BuiltPicturesTest, ToolWithoutArgumentsFailsWithUsage) {
