@@ -118,8 +118,8 @@ std::vector<ViewCall> RecordingView::timelineStartingWith(std::string_view prefi
 void RecordingView::advance(uint64_t milliseconds) {
   const uint64_t end = now_ + milliseconds;
   // A tick may change the interval or stop the timer, so the next period end
-  // is looked at afresh after each one.
-  while (timerEnabled_ && nextTick_ <= end) {
+  // is looked at afresh after each one. An interval of 0 never fires, as on the platform.
+  while (timerEnabled_ && timerInterval_ > 0 && nextTick_ <= end) {
     now_ = nextTick_;
     restartPeriod();
     if (onTick_) {
