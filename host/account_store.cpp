@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace dm::host {
 
 namespace {
@@ -59,6 +61,11 @@ std::optional<AccountStore> AccountStore::open(const std::string& path, std::str
 }
 
 AccountStore::AccountStore(AccountStore&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+
+AccountStore& AccountStore::operator=(AccountStore&& other) noexcept {
+  std::swap(db_, other.db_);
+  return *this;
+}
 
 AccountStore::~AccountStore() { sqlite3_close(db_); }
 

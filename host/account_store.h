@@ -22,7 +22,7 @@ class AccountStore {
   // Opens (and when missing, creates) the database; nothing and `error` set on failure.
   static std::optional<AccountStore> open(const std::string& path, std::string& error);
   AccountStore(AccountStore&& other) noexcept;
-  AccountStore& operator=(AccountStore&&) = delete;
+  AccountStore& operator=(AccountStore&& other) noexcept;
   ~AccountStore();
 
   AccountChange add(const std::string& name, const std::string& hash);

@@ -164,6 +164,10 @@ int users(const Settings& settings, UsersAction action, const std::string& name,
 }
 
 int printTopTen(const Settings& settings) {
+  std::error_code ec;
+  if (!fs::is_directory(settings.dataDir, ec)) {
+    return fail("the data folder " + settings.dataDir + " does not exist: run 'drawmaster-host init' first");
+  }
   TTopTenTable table;
   std::string path = settings.dataDir + "/" + kTopTenFileName;
   switch (table.LoadTopTen(path)) {

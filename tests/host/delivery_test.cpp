@@ -1,0 +1,70 @@
+#include "host/delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace dm::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeliveryFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dm-delivery-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "dealdesk.dll") << std::string(150000, 'D');
+    std::ofstream(dir_ / "cpvp1.wav") << "";
+    std::ofstream(dir_ / "cpvp2.wav") << "RIFF";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(DeliveryFiles, FramesPerFileInOrderWithTheirHashes) {
+  std::string problem;
+  auto d = Delivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, problem);
+  ASSERT_TRUE(d) << problem;
+  EXPECT_EQ(d->fileCount(), 3);
+  std::vector<std::string> seen;
+  net::Bytes content;
+  while (auto m = d->next(problem)) {
+    if (auto* b = std::get_if<net::FileBegin>(&*m)) {
+      seen.push_back("begin " + b->name + " " + std::to_string(b->size));
+      content.clear();
+    } else if (auto* c = std::get_if<net::FileChunk>(&*m)) {
+      EXPECT_LE(c->data.size(), net::kFileChunkSize);
+      content.insert(content.end(), c->data.begin(), c->data.end());
+      seen.push_back("chunk");
+    } else if (auto* e = std::get_if<net::FileEnd>(&*m)) {
+      EXPECT_EQ(e->sha256, net::sha256Of(content));
+      seen.push_back("end");
+    }
+  }
+  EXPECT_TRUE(problem.empty()) << problem;
+  std::vector<std::string> expected = {"begin dealdesk.dll 150000", "chunk", "chunk", "chunk", "end",
+                                       "begin cpvp1.wav 0", "end", "begin cpvp2.wav 4", "chunk", "end"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(DeliveryFiles, MissingFileOrForeignNameIsKnownBeforeAnyFrame) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* problem;
+  };
+  Case cases[] = {
+      {{"dealdesk.dll", "cpvp4.wav"}, "client file cpvp4.wav is missing on the host"},
+      {{"../etc/passwd"}, "the game names '../etc/passwd', which is not a client file"},
+      {{"pitboss.dll"}, "which is not a client file"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(Delivery::open(dir_.string(), c.names, problem));
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+}
+
+}  // namespace
+}  // namespace dm::host

@@ -1,0 +1,47 @@
+// Runs the built drawmaster-host as a child process: one-shot commands with
+// their output, or `serve` in the background with its log captured.
+#ifndef DM_TESTS_HOST_HOST_PROCESS_H
+#define DM_TESTS_HOST_HOST_PROCESS_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dm::host::test {
+
+struct ToolResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;  // stdout and stderr together
+};
+
+// Runs `drawmaster-host args...` to its end, with `input` on stdin.
+ToolResult runHostTool(const std::vector<std::string>& args, const std::string& input = "");
+
+class HostProcess {
+ public:
+  // Starts `drawmaster-host serve args... --ready-fd N` and waits until it listens.
+  explicit HostProcess(const std::vector<std::string>& args, const std::string& logPath);
+  ~HostProcess();
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  bool listening() const { return port_ != 0; }
+  std::uint16_t port() const { return port_; }
+  // SIGTERM, then waits; the exit status (-1 when killed by a signal).
+  int stop();
+  // What the host has logged so far.
+  std::string log() const;
+  // Waits (up to 10 s) until the log holds `text`.
+  bool waitForLog(const std::string& text) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  std::string logPath_;
+};
+
+}  // namespace dm::host::test
+
+#endif
