@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "tools/artwork/palette.h"
-#include "tools/artwork/suits.h"
 
 namespace dm::tools {
 namespace {
@@ -14,12 +13,12 @@ Sprite art(int w, int h, const std::vector<std::string_view>& rows) {
   return s;
 }
 
-// A small card: white with a black outline and cut corners.
+// A small card on the felt: white with a black outline and cut corners.
 void miniCard(Sprite& s, int l, int t, int w, int h) {
   s.fill(l, t, l + w, t + h, kWhite);
   s.frame(l, t, l + w, t + h, kBlack);
   for (int x : {l, l + w - 1}) {
-    for (int y : {t, t + h - 1}) s.set(x, y, kOlive);
+    for (int y : {t, t + h - 1}) s.set(x, y, kGreen);
   }
 }
 
@@ -99,13 +98,18 @@ Sprite exitGlyph() {
 }
 
 Sprite windowIcon() {
-  Sprite s(32, 32, kOlive);
-  s.ellipse(0, 0, 32, 32, kBlack);
-  s.ellipse(1, 1, 31, 31, kGreen);
+  // The whole square is felt: a window icon has no transparent colour.
+  Sprite s(32, 32, kGreen);
+  s.frame(0, 0, 32, 32, kBlack);
+  // At this size the signs are drawn by hand: a computed heart reads as a blob.
   miniCard(s, 4, 8, 14, 19);
-  drawPip(s, Suit::Spades, 10, 17.5, 9, 11, kBlack);
+  s.paint(6, 12, {"....K....", "...KKK...", "..KKKKK..", ".KKKKKKK.", "KKKKKKKKK", "KKKKKKKKK", ".KK.K.KK.",
+                  "....K....", "...KKK..."},
+          inkOf);
   miniCard(s, 15, 4, 14, 19);
-  drawPip(s, Suit::Hearts, 22, 12.5, 9, 9, kRed);
+  s.paint(17, 9, {".RR...RR.", "RRRR.RRRR", "RRRRRRRRR", "RRRRRRRRR", ".RRRRRRR.", "..RRRRR..", "...RRR...",
+                  "....R...."},
+          inkOf);
   s.ellipse(18, 19, 29, 30, kOchre);
   s.ellipse(19, 20, 28, 29, kGold);
   s.fill(23, 22, 24, 27, kOchre);

@@ -206,6 +206,8 @@ TEST(ArtworkTest, IconAndMessageBoxPicturesAre32By32) {
     EXPECT_EQ(it->picture.width(), 32) << name;
     EXPECT_EQ(it->picture.height(), 32) << name;
     EXPECT_EQ(it->depth, gfx::BmpDepth::Bits4) << name;
+    const bool keyed = name != "DMICON";  // a window icon has no transparent colour
+    EXPECT_EQ(coloursOf(it->picture).count(gfx::rgb(128, 128, 0)), keyed ? 1u : 0u) << name;
   }
 }
 
