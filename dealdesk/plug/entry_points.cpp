@@ -7,10 +7,11 @@
 namespace {
 
 // The module-wide game-window reference: made on first use, so loading the
-// module creates nothing of its own.
+// module creates nothing of its own. Never destroyed: a window still open when
+// the process ends must not be torn down after the platform it stands on.
 dm::ClientModule& clientModule() {
-  static dm::ClientModule module(&dm::createForm1Window);
-  return module;
+  static auto* module = new dm::ClientModule(&dm::createForm1Window);
+  return *module;
 }
 
 }  // namespace
