@@ -360,6 +360,18 @@ TEST_F(PressTest, RightReleaseOffTheButtonLeavesItDownUntilAReleaseOverIt) {
   EXPECT_FALSE(b.value());
 }
 
+TEST_F(PressTest, SecondPressOfADoubleClickRaisesTheDoubleClickInsteadOfAClick) {
+  int doubles = 0;
+  b.onDblClick = [&](ui::Control&) {
+    ++doubles;
+    EXPECT_FALSE(b.value()) << "the double click comes before the press handling";
+  };
+  ui::headless::doubleClick(form, inside);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(clicks, std::vector<bool>{true});
+  EXPECT_FALSE(b.value());
+}
+
 TEST_F(PressTest, TogglePressesInvertAndReleasesChangeNothing) {
   b.setStyle(TToggleStyle::Toggle);
   ui::headless::click(form, inside);
