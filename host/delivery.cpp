@@ -41,7 +41,6 @@ std::optional<net::Message> Delivery::next(std::string& problem) {
   if (!begun_) {
     begun_ = true;
     sent_ = 0;
-    hasher_ = net::Sha256Hasher();
     return net::FileBegin{f.name, f.size};
   }
   if (sent_ == f.size) {

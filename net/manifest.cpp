@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <sodium.h>
+
 #include "net/sha256.h"
 
 namespace dm::net {

@@ -1,7 +1,11 @@
 #include "net/sha256.h"
 
+#include <openssl/evp.h>
+#include <sodium.h>
+
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace dm::net {
 
@@ -9,18 +13,28 @@ void initSodium() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
 }
 
-Sha256Hasher::Sha256Hasher() {
-  initSodium();
-  crypto_hash_sha256_init(&state_);
+Sha256Hasher::Sha256Hasher() : ctx_(EVP_MD_CTX_new()) {
+  if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("OpenSSL cannot compute SHA-256");
+  }
 }
 
-void Sha256Hasher::update(ByteView bytes) {
-  crypto_hash_sha256_update(&state_, bytes.data(), bytes.size());
+Sha256Hasher::~Sha256Hasher() { EVP_MD_CTX_free(ctx_); }
+
+Sha256Hasher::Sha256Hasher(Sha256Hasher&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
+
+Sha256Hasher& Sha256Hasher::operator=(Sha256Hasher&& other) noexcept {
+  std::swap(ctx_, other.ctx_);
+  return *this;
 }
+
+void Sha256Hasher::update(ByteView bytes) { EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()); }
 
 Sha256 Sha256Hasher::finish() {
   Sha256 out{};
-  crypto_hash_sha256_final(&state_, out.data());
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(ctx_, out.data(), &n);
+  EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr);
   return out;
 }
 

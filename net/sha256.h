@@ -1,4 +1,5 @@
-// SHA-256 (libsodium) of bytes and files, and its hexadecimal form.
+// SHA-256 (OpenSSL, which uses the processor's SHA instructions where there are
+// any) of bytes and files, and its hexadecimal form.
 #ifndef DM_NET_SHA256_H
 #define DM_NET_SHA256_H
 
@@ -6,20 +7,25 @@
 #include <string>
 #include <string_view>
 
-#include <sodium.h>
-
 #include "net/messages.h"
+
+struct evp_md_ctx_st;
 
 namespace dm::net {
 
 class Sha256Hasher {
  public:
   Sha256Hasher();
+  ~Sha256Hasher();
+  Sha256Hasher(Sha256Hasher&& other) noexcept;
+  Sha256Hasher& operator=(Sha256Hasher&& other) noexcept;
+
   void update(ByteView bytes);
+  // The digest of everything given since construction; the hasher then starts afresh.
   Sha256 finish();
 
  private:
-  crypto_hash_sha256_state state_;
+  ::evp_md_ctx_st* ctx_;
 };
 
 Sha256 sha256Of(ByteView bytes);

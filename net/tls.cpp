@@ -9,6 +9,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <sodium.h>
+
 #include "net/sha256.h"
 
 namespace dm::net {
