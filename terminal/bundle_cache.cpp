@@ -1,0 +1,192 @@
+#include "terminal/bundle_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/version/version.h"
+
+namespace dm::term {
+
+namespace fs = std::filesystem;
+
+std::string cacheFolderName(const std::string& hostKey) {
+  std::string out;
+  for (char c : hostKey) {
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                c == '-' || c == '_';
+    out += keep ? c : '_';
+  }
+  // "." and ".." would name the cache folder itself or its parent.
+  if (out.empty() || out.find_first_not_of('.') == std::string::npos) out = "_" + out;
+  return out;
+}
+
+BundleCache::BundleCache(fs::path folder) : folder_(std::move(folder)) {
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
+std::vector<std::string> BundleCache::staleFiles(const net::BundleManifest& manifest,
+                                                 std::vector<std::string>* tampered) const {
+  std::vector<std::string> stale;
+  for (const auto& entry : manifest.files) {
+    auto hash = net::sha256OfFile(pathOf(entry.name).string());
+    if (hash && *hash == entry.sha256) continue;
+    stale.push_back(entry.name);
+    if (hash && tampered) tampered->push_back(entry.name);
+  }
+  return stale;
+}
+
+namespace {
+
+std::string versionString(const std::vector<std::uint8_t>& block, const std::string& translation,
+                          const char* name) {
+  const void* value = nullptr;
+  std::uint32_t length = 0;
+  std::string path = "\\StringFileInfo\\" + translation + "\\" + name;
+  if (!ver::VerQueryValue(block.data(), path.c_str(), &value, &length) || !value) return {};
+  return std::string(static_cast<const char*>(value), strnlen(static_cast<const char*>(value), length));
+}
+
+// The version record and strings of a module file, as the host's check reads them.
+void describeModule(const fs::path& module, net::CacheReport& report) {
+  std::uint32_t size = ver::GetFileVersionInfoSize(module.c_str(), nullptr);
+  if (size == 0) return;
+  std::vector<std::uint8_t> block(size);
+  if (!ver::GetFileVersionInfo(module.c_str(), 0, size, block.data())) return;
+  const void* value = nullptr;
+  std::uint32_t length = 0;
+  if (ver::VerQueryValue(block.data(), "\\", &value, &length) && length == sizeof(ver::VS_FIXEDFILEINFO)) {
+    const auto* bytes = static_cast<const std::uint8_t*>(value);
+    report.fixedInfo.assign(bytes, bytes + length);
+  }
+  std::string translation = "040904E4";
+  if (ver::VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
+    const auto* t = static_cast<const std::uint8_t*>(value);
+    char text[9];
+    std::snprintf(text, sizeof text, "%04X%04X", t[0] | t[1] << 8, t[2] | t[3] << 8);
+    translation = text;
+  }
+  report.companyName = versionString(block, translation, "CompanyName");
+  report.internalName = versionString(block, translation, "InternalName");
+  report.fileVersion = versionString(block, translation, "FileVersion");
+  report.fileDescription = versionString(block, translation, "FileDescription");
+}
+
+}  // namespace
+
+net::CacheReport BundleCache::report(const net::BundleManifest& manifest) const {
+  net::CacheReport report;
+  for (const auto& entry : manifest.files) {
+    auto hash = net::sha256OfFile(pathOf(entry.name).string());
+    if (!hash || *hash != entry.sha256) continue;
+    report.files.push_back({entry.name, *hash});
+    if (entry.name == net::kBundleFiles[0]) describeModule(pathOf(entry.name), report);
+  }
+  return report;
+}
+
+std::uint64_t BundleCache::acceptedVersion() const {
+  std::ifstream in(folder_ / "accepted-bundle");
+  std::uint64_t v = 0;
+  return in >> v ? v : 0;
+}
+
+bool BundleCache::recordAccepted(std::uint64_t version) const {
+  if (version <= acceptedVersion()) return true;
+  fs::path temp = folder_ / "accepted-bundle.part";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << version << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, folder_ / "accepted-bundle", ec);
+  return !ec;
+}
+
+std::unique_ptr<IncomingFile> IncomingFile::open(const BundleCache& cache, const net::BundleManifest& manifest,
+                                                 const std::string& name, std::uint32_t size, std::string& error) {
+  const net::ManifestEntry* entry = net::isBundleFileName(name) ? manifest.find(name) : nullptr;
+  if (!entry) {
+    error = "the host delivered a file named '" + name.substr(0, 60) + "', which is not a client file: refused";
+    return nullptr;
+  }
+  if (entry->size != size) {
+    error = "the host announced " + name + " with " + std::to_string(size) + " bytes, the signed manifest says " +
+            std::to_string(entry->size) + ": refused";
+    return nullptr;
+  }
+  std::unique_ptr<IncomingFile> file(new IncomingFile);
+  file->name_ = name;
+  file->final_ = cache.pathOf(name);
+  file->temp_ = cache.pathOf(name + ".part");
+  file->size_ = size;
+  file->expected_ = entry->sha256;
+  file->fd_ = ::open(file->temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (file->fd_ < 0) {
+    error = "cannot write " + file->temp_.string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return file;
+}
+
+IncomingFile::~IncomingFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    std::error_code ec;
+    fs::remove(temp_, ec);
+  }
+}
+
+bool IncomingFile::write(net::ByteView bytes, std::string& error) {
+  if (bytes.size() > size_ - received_) {
+    error = "the host sent more of " + name_ + " than the " + std::to_string(size_) + " bytes it announced: refused";
+    return false;
+  }
+  hasher_.update(bytes);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write " + temp_.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  received_ += static_cast<std::uint32_t>(bytes.size());
+  return true;
+}
+
+bool IncomingFile::finish(const net::Sha256& hostHash, std::string& error) {
+  const net::Sha256 got = hasher_.finish();
+  if (received_ != size_ || got != expected_) {
+    error = "bad file: " + name_ + " does not match the signed manifest: refused";
+    return false;
+  }
+  if (hostHash != got) {
+    error = "the host's hash of " + name_ + " differs from the bytes it sent: refused";
+    return false;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp_, final_, ec);
+  if (!ok || ec) {
+    error = "cannot keep " + final_.string() + ": " + (ec ? ec.message() : std::strerror(errno));
+    fs::remove(temp_, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dm::term

@@ -1,0 +1,84 @@
+// The client files cached for one host: one folder per host in the cache
+// folder, the eight bundle files by their bare names, and the newest bundle
+// version accepted from that host ("accepted-bundle"). Every file is checked
+// against the signed manifest before it is reported, kept or loaded.
+#ifndef DM_TERMINAL_BUNDLE_CACHE_H
+#define DM_TERMINAL_BUNDLE_CACHE_H
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/manifest.h"
+#include "net/messages.h"
+#include "net/sha256.h"
+
+namespace dm::term {
+
+// A host's folder name: letters, digits, '.', '-' and '_' kept, anything else '_'.
+std::string cacheFolderName(const std::string& hostKey);
+
+class BundleCache {
+ public:
+  // Creates the folder (mode 700) when missing.
+  explicit BundleCache(std::filesystem::path folder);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path pathOf(std::string_view name) const { return folder_ / std::string(name); }
+
+  // Names of the manifest's files whose cached copy is missing or differs from
+  // it; `tampered` gets those that are there but differ.
+  std::vector<std::string> staleFiles(const net::BundleManifest& manifest,
+                                      std::vector<std::string>* tampered = nullptr) const;
+
+  // What to tell the host: the version record and strings of the cached
+  // dealdesk.dll and the hashes of the cached files, only of files that match
+  // the manifest (a file that does not is fetched afresh).
+  net::CacheReport report(const net::BundleManifest& manifest) const;
+
+  // The newest bundle version accepted from this host; 0 when none.
+  std::uint64_t acceptedVersion() const;
+  // Keeps `version` as the newest accepted (never lowers it). False when it
+  // cannot be written.
+  bool recordAccepted(std::uint64_t version) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// One delivered file on its way into the cache: written beside its final name
+// and moved there only when its size and SHA-256 match the manifest.
+class IncomingFile {
+ public:
+  // Nothing and `error` when the name is not a bundle file of the manifest, the
+  // announced size is not the manifest's or the file cannot be created.
+  static std::unique_ptr<IncomingFile> open(const BundleCache& cache, const net::BundleManifest& manifest,
+                                            const std::string& name, std::uint32_t size, std::string& error);
+  ~IncomingFile();
+
+  // False and `error` when the bytes run past the announced size or cannot be written.
+  bool write(net::ByteView bytes, std::string& error);
+  // Checks the whole file against the manifest (and the host's own hash), then
+  // puts it in place. False and `error` on any difference.
+  bool finish(const net::Sha256& hostHash, std::string& error);
+
+  const std::string& name() const { return name_; }
+  std::uint32_t received() const { return received_; }
+
+ private:
+  IncomingFile() = default;
+
+  std::string name_;
+  std::filesystem::path temp_, final_;
+  int fd_ = -1;
+  std::uint32_t size_ = 0, received_ = 0;
+  net::Sha256 expected_{};
+  net::Sha256Hasher hasher_;
+};
+
+}  // namespace dm::term
+
+#endif

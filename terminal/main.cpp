@@ -1,0 +1,264 @@
+// drawmaster: the terminal program. Connects to a host (or starts a private
+// one), receives and verifies the client files, loads dealdesk.dll and runs the
+// game on the UI loop.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/headless/headless.h"
+#include "platform/ui/ui.h"
+#include "terminal/password.h"
+#include "terminal/private_host.h"
+#include "terminal/script.h"
+#include "terminal/session.h"
+#include "terminal/settings.h"
+#include "terminal/terminal_window.h"
+#include "tools/sign/bundle_public_key.h"
+
+using namespace dm::term;
+
+namespace {
+
+constexpr std::uint16_t kDefaultPort = 7341;
+
+const char* kUsage =
+    "usage: drawmaster connect HOST[:PORT] [OPTIONS]   play on a host (port 7341 unless given)\n"
+    "       drawmaster play [OPTIONS]                  play on a private host of your own\n"
+    "\n"
+    "options:\n"
+    "  --user NAME            account to log in as (connect; default: your login name)\n"
+    "  --password-file PATH   read the password from the first line of PATH instead of\n"
+    "                         asking for it without echo (connect)\n"
+    "  --host-program PATH    drawmaster-host to start (play; default: beside drawmaster)\n"
+    "  --play-data DIR        the private host's data folder (play; default\n"
+    "                         $XDG_DATA_HOME/drawmaster/play, prepared on first use)\n"
+    "  --cache DIR            cached client files, one folder per host (default\n"
+    "                         $XDG_CACHE_HOME/drawmaster)\n"
+    "  --known-hosts PATH     pinned host certificates (default\n"
+    "                         $XDG_CONFIG_HOME/drawmaster/known_hosts)\n"
+    "  --trusted-key HEX      also trust client bundles signed by this Ed25519 public key\n"
+    "                         (64 hex digits; may be given more than once)\n"
+    "  --transport auto|tls   auto: plain TCP on loopback, TLS elsewhere; tls: TLS always\n"
+    "  --connect-timeout T    how long connecting may take, e.g. 10s or 500ms (default 10s)\n"
+    "  --config PATH          config file (default $XDG_CONFIG_HOME/drawmaster/drawmaster.conf);\n"
+    "                         its lines are 'key = value' with the option names as keys\n"
+    "  --script PATH          test hook: drive the game with scripted input (see\n"
+    "                         terminal/script.h); with DM_UI_BACKEND=headless no window shows\n"
+    "  --help                 this text\n"
+    "\n"
+    "DM_UI_BACKEND=headless runs without a display; the program then ends with the game.\n";
+
+int usageError(const std::string& line) {
+  std::cerr << "drawmaster: " << line << "\n";
+  return 2;
+}
+
+int fatal(const std::string& line) {
+  std::cerr << "drawmaster: " << line << "\n";
+  return 1;
+}
+
+struct Parsed {
+  std::string command;
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> flags;
+  std::string config;
+  bool help = false;
+};
+
+std::optional<std::string> parse(const std::vector<std::string>& args, Parsed& out) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a.rfind("--", 0) != 0) {
+      (out.command.empty() ? out.command : out.positional.emplace_back()) = a;
+    } else {
+      std::string key = a.substr(2), value;
+      if (auto eq = key.find('='); eq != std::string::npos) {
+        value = key.substr(eq + 1);
+        key = key.substr(0, eq);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return "option --" + key + " needs a value";
+      }
+      if (key == "config") {
+        out.config = value;
+      } else {
+        out.flags.emplace_back(key, value);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> buildSettings(const Parsed& parsed, Settings& s) {
+  std::vector<std::pair<std::string, std::string>> file;
+  const std::string config = parsed.config.empty() ? defaultConfigPath() : parsed.config;
+  if (auto problem = readConfigFile(config, file)) return problem;
+  for (const auto& [key, value] : file) {
+    if (key == "script") return config + ": 'script' is a test hook and only a flag";
+    if (auto problem = applySetting(s, key, value)) return config + ": " + *problem;
+  }
+  // Flags come after the file, so a flag replaces what the file said (trusted keys add up).
+  for (const auto& [key, value] : parsed.flags) {
+    if (key == "script") {
+      s.script = value;
+      continue;
+    }
+    bool known = false;
+    for (const auto& k : settingKeys()) known = known || k == key;
+    if (!known) return "unknown option --" + key + ": see 'drawmaster --help'";
+    if (auto problem = applySetting(s, key, value)) return "--" + *problem;
+  }
+  fillDefaults(s);
+  return std::nullopt;
+}
+
+// HOST, HOST:PORT, [V6]:PORT or [V6].
+std::optional<std::string> splitHostPort(const std::string& text, std::string& host, std::uint16_t& port) {
+  port = kDefaultPort;
+  std::string portText;
+  if (!text.empty() && text.front() == '[') {
+    auto close = text.find(']');
+    if (close == std::string::npos) return "'" + text + "' lacks the closing ']'";
+    host = text.substr(1, close - 1);
+    if (close + 1 < text.size()) {
+      if (text[close + 1] != ':') return "'" + text + "' is not [ADDRESS]:PORT";
+      portText = text.substr(close + 2);
+    }
+  } else if (auto colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+    host = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+  } else {
+    host = text;
+  }
+  if (host.empty()) return "no host name in '" + text + "'";
+  if (!portText.empty()) {
+    char* end = nullptr;
+    long p = std::strtol(portText.c_str(), &end, 10);
+    if (*end || p < 1 || p > 65535) return "'" + portText + "' is not a port number (1 to 65535)";
+    port = static_cast<std::uint16_t>(p);
+  }
+  return std::nullopt;
+}
+
+// The backend in force; one line when the game cannot be shown.
+std::optional<std::string> chooseDisplay() {
+  const char* backend = std::getenv("DM_UI_BACKEND");
+  if (backend && std::string(backend) == "headless") {
+    dm::ui::selectBackend(dm::ui::BackendKind::Headless);
+    return std::nullopt;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* kNoDisplay = "no display: set DISPLAY or run under a virtual X server";
+  if ((!display || !*display) && (!wayland || !*wayland)) return kNoDisplay;
+  dm::ui::selectBackend(dm::ui::BackendKind::Sdl);
+  if (dm::ui::app().backendKind() != dm::ui::BackendKind::Sdl) return kNoDisplay;
+  return std::nullopt;
+}
+
+std::vector<dm::net::SigningPublicKey> trustedKeys(const Settings& s) {
+  std::vector<dm::net::SigningPublicKey> keys{dm::net::kBuildBundlePublicKey};
+  keys.insert(keys.end(), s.extraKeys.begin(), s.extraKeys.end());
+  return keys;
+}
+
+int runSession(SessionOptions options, const Settings& settings) {
+  std::optional<Script> script;
+  if (!settings.script.empty()) {
+    std::string error;
+    script = Script::load(settings.script, error);
+    if (!script) return fatal(error);
+  }
+  const bool headless = dm::ui::app().backendKind() == dm::ui::BackendKind::Headless;
+  options.afterGame = headless ? AfterGame::Exit : AfterGame::StayInWindow;
+  options.trustedKeys = trustedKeys(settings);
+  options.knownHostsFile = settings.knownHostsFile;
+  options.cacheRoot = settings.cacheDir;
+  options.transport = settings.transport;
+  options.connectTimeout = settings.connectTimeout;
+
+  TerminalWindow window;
+  auto session = Session::create(std::move(options), window);
+  window.onClose = [&session](dm::ui::Form&, dm::ui::CloseAction& action) {
+    action = dm::ui::CloseAction::caHide;
+    session->quit();
+  };
+  window.show();
+  session->start();
+  dm::ui::app().pumpUntil([&] {
+    if (script) script->run(*session, window);
+    return session->done();
+  });
+  const int status = session->exitStatus();
+  if (status != 0) std::cerr << "drawmaster: " << session->failure() << std::endl;
+  session.reset();
+  return status;
+}
+
+int connectCommand(const Parsed& parsed, const Settings& settings) {
+  if (parsed.positional.size() != 1) return usageError("connect needs one HOST[:PORT]: see 'drawmaster --help'");
+  SessionOptions o;
+  if (auto problem = splitHostPort(parsed.positional[0], o.host, o.port)) return usageError(*problem);
+  o.hostLabel = (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":" + std::to_string(o.port);
+  o.cacheKey = o.hostLabel;
+  o.user = settings.user;
+  if (o.user.empty()) return usageError("no user name: give --user NAME");
+  std::string error;
+  auto secret = settings.passwordFile.empty() ? askPassword("Password for " + o.user + "@" + o.hostLabel + ": ", error)
+                                              : readPasswordFile(settings.passwordFile, error);
+  if (!secret) return fatal(error);
+  o.secret = std::move(*secret);
+  if (auto problem = chooseDisplay()) return fatal(*problem);
+  return runSession(std::move(o), settings);
+}
+
+int playCommand(const Parsed& parsed, const Settings& settings) {
+  if (!parsed.positional.empty()) return usageError("play takes no argument '" + parsed.positional[0] + "'");
+  if (auto problem = chooseDisplay()) return fatal(*problem);
+  const std::string program = findHostProgram(settings.hostProgram);
+  if (program.empty()) {
+    return fatal(settings.hostProgram.empty()
+                     ? "cannot find drawmaster-host beside drawmaster: build it, or give --host-program PATH"
+                     : "--host-program " + settings.hostProgram + " is not an executable file");
+  }
+  std::string error;
+  auto host = PrivateHost::start({program, settings.playDataDir, localHandle(settings.user)}, error);
+  if (!host) return fatal(error);
+  SessionOptions o;
+  o.host = host->address();
+  o.port = host->port();
+  o.hostLabel = "this computer (private host on port " + std::to_string(host->port()) + ")";
+  o.cacheKey = "play";
+  o.method = dm::net::LoginMethod::Token;
+  o.user = host->handle();
+  o.secret = host->token();
+  wipe(host->token());
+  return runSession(std::move(o), settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Parsed parsed;
+  if (auto problem = parse(std::vector<std::string>(argv + 1, argv + argc), parsed)) return usageError(*problem);
+  if (parsed.help || parsed.command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (parsed.command != "connect" && parsed.command != "play") {
+    std::cerr << kUsage;
+    return parsed.command.empty() ? 2 : usageError("unknown command '" + parsed.command + "'");
+  }
+  Settings settings;
+  if (auto problem = buildSettings(parsed, settings)) return usageError(*problem);
+  return parsed.command == "connect" ? connectCommand(parsed, settings) : playCommand(parsed, settings);
+}

@@ -1,0 +1,58 @@
+#include "terminal/password.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include <sodium.h>
+
+namespace dm::term {
+
+void wipe(std::string& secret) {
+  if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+std::optional<std::string> readPasswordFile(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    error = "cannot read the password file " + path;
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) {
+    error = "the password file " + path + " has an empty first line";
+    return std::nullopt;
+  }
+  return line;
+}
+
+std::optional<std::string> askPassword(const std::string& prompt, std::string& error) {
+  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) {
+    error = "no terminal to ask for the password on: use --password-file FILE";
+    return std::nullopt;
+  }
+  termios saved{};
+  const bool isTty = tcgetattr(tty, &saved) == 0;
+  if (isTty) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    tcsetattr(tty, TCSAFLUSH, &quiet);
+  }
+  (void)!::write(tty, prompt.data(), prompt.size());
+  std::string line;
+  char c = 0;
+  while (::read(tty, &c, 1) == 1 && c != '\n') line += c;
+  if (isTty) tcsetattr(tty, TCSAFLUSH, &saved);
+  ::close(tty);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace dm::term

@@ -1,0 +1,175 @@
+#include "terminal/script.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <thread>
+
+#include "platform/ui/headless/headless.h"
+#include "platform/ui/sdl/sdl.h"
+#include "terminal/session.h"
+
+namespace dm::term {
+
+namespace {
+
+const std::set<std::string>& commands() {
+  static const std::set<std::string> names = {"wait", "click", "click-dialog-ok", "advance", "confirm", "print",
+                                              "snapshot", "say", "pause", "play-again", "quit"};
+  return names;
+}
+
+bool headlessUi() { return ui::app().backendKind() == ui::BackendKind::Headless; }
+
+void say(const std::string& line) { std::cout << line << std::endl; }
+
+void pushButton(Uint32 type, Uint32 windowId, ui::Point at) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.windowID = windowId;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = at.x;
+  event.button.y = at.y;
+  SDL_PushEvent(&event);
+}
+
+void click(ui::Control& control) {
+  if (headlessUi()) return ui::headless::click(control);
+  ui::Form* form = control.form();
+  const ui::Rect r = control.formRect();
+  const ui::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  pushButton(SDL_MOUSEBUTTONDOWN, ui::sdl::windowId(*form), centre);
+  pushButton(SDL_MOUSEBUTTONUP, ui::sdl::windowId(*form), centre);
+}
+
+void runFor(ui::Millis ms) {
+  if (headlessUi()) return ui::headless::advance(ms);
+  const ui::Millis until = ui::app().now() + ms;
+  ui::app().pumpUntil([&] { return ui::app().now() >= until; });
+}
+
+void printWindow(const char* role, const ui::Form* form) {
+  if (!form) return;
+  say(std::string("window ") + role + " " + std::to_string(ui::sdl::x11Window(*form)) + " " +
+      std::to_string(form->clientWidth()) + " " + std::to_string(form->clientHeight()));
+}
+
+// The game's message box, answered as the caller would; the score goes to the
+// host while the box is open, as it does on a real screen between two events.
+void confirmNextBox(Session& session, std::string how) {
+  ui::headless::onModal([&session, how](ui::Form& modal) {
+    const std::string answer = how;
+    ui::headless::onModal({});
+    session.stepGame();
+    if (auto* box = dynamic_cast<ui::MessageBox*>(&modal)) say("box " + box->text());
+    if (answer == "hold") {
+      say("holding");
+      while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (answer == "close") return ui::headless::requestClose(modal);
+    auto* box = dynamic_cast<ui::MessageBox*>(&modal);
+    if (box) ui::headless::click(box->okButton());
+  });
+}
+
+}  // namespace
+
+std::optional<Script> Script::load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the script " + path;
+    return std::nullopt;
+  }
+  Script script;
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    auto b = line.find_first_not_of(" \t\r");
+    if (b == std::string::npos) continue;
+    auto e = line.find_last_not_of(" \t\r");
+    line = line.substr(b, e - b + 1);
+    auto space = line.find(' ');
+    Step step{line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1), n};
+    if (!commands().count(step.command)) {
+      error = path + ":" + std::to_string(n) + ": unknown script command '" + step.command + "'";
+      return std::nullopt;
+    }
+    script.steps_.push_back(std::move(step));
+  }
+  return script;
+}
+
+void Script::run(Session& session, TerminalWindow& window) {
+  // A command may run the loop itself (advance, a click that opens a box):
+  // the steps after it wait for it to return.
+  if (running_) return;
+  running_ = true;
+  while (!finished() && !session.done() && runStep(steps_[next_], session, window)) ++next_;
+  running_ = false;
+}
+
+bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
+  auto failStep = [&](const std::string& why) {
+    std::cerr << "drawmaster: script line " << s.line << ": " << why << std::endl;
+    session.quit();
+    return true;
+  };
+  const std::string& a = s.argument;
+  if (s.command == "wait") {
+    if (a == "game") return session.gameWindow() != nullptr;
+    if (a == "dialog") return session.dialog() != nullptr;
+    if (a == "gameover") return session.phase() == Phase::GameOver;
+    return failStep("wait for what: game, dialog or gameover");
+  }
+  if (s.command == "click") {
+    ui::Form* game = session.gameWindow();
+    ui::Control* control = game ? game->findControl(a) : nullptr;
+    if (!control) return failStep("no control '" + a + "' in the game window");
+    click(*control);
+  } else if (s.command == "click-dialog-ok") {
+    HostDialog* dialog = session.dialog();
+    if (!dialog || !dialog->okButton()) return failStep("no host dialog with an OK button");
+    click(*dialog->okButton());
+  } else if (s.command == "advance") {
+    runFor(std::stoll(a.empty() ? "0" : a));
+  } else if (s.command == "confirm") {
+    if (!headlessUi()) return failStep("confirm needs the headless backend");
+    confirmNextBox(session, a);
+  } else if (s.command == "print") {
+    if (a == "credits") {
+      ui::Form* game = session.gameWindow();
+      auto* pot = game ? dynamic_cast<ui::Label*>(game->findControl("Pot")) : nullptr;
+      say("credits " + (pot ? pot->caption() : std::string("?")));
+    } else if (a == "dialog") {
+      HostDialog* dialog = session.dialog();
+      for (std::int32_t id : dialog ? dialog->itemIds() : std::vector<std::int32_t>{}) {
+        if (dynamic_cast<ui::Edit*>(dialog->item(id))) say("dialog " + std::to_string(id) + " " + dialog->itemText(id));
+      }
+    } else if (a == "windows") {
+      printWindow("terminal", &window);
+      printWindow("game", session.gameWindow());
+    }
+  } else if (s.command == "snapshot") {
+    if (!headlessUi()) return failStep("snapshot needs the headless backend");
+    const auto dir = ui::headless::artefactDir();
+    ui::headless::savePng(window, dir / (a + "-terminal.png"));
+    if (ui::Form* game = session.gameWindow()) ui::headless::savePng(*game, dir / (a + "-game.png"));
+  } else if (s.command == "say") {
+    say(a);
+  } else if (s.command == "pause") {
+    std::string line;
+    std::getline(std::cin, line);
+  } else if (s.command == "play-again") {
+    session.playAgain();
+  } else if (s.command == "quit") {
+    session.quit();
+  }
+  return true;
+}
+
+}  // namespace dm::term

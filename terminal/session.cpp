@@ -1,0 +1,378 @@
+#include "terminal/session.h"
+
+#include <iostream>
+
+#include "platform/platform_abi.h"
+#include "platform/sound/sound.h"
+#include "terminal/known_hosts.h"
+#include "terminal/password.h"
+#include "terminal/term_services.h"
+
+namespace dm::term {
+
+namespace {
+
+constexpr const char* kProgram = "drawmaster 1.50";
+
+std::string kilobytes(std::uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+std::shared_ptr<Session> Session::create(SessionOptions options, TerminalWindow& window) {
+  return std::shared_ptr<Session>(new Session(std::move(options), window));
+}
+
+Session::Session(SessionOptions options, TerminalWindow& window) : options_(std::move(options)), window_(window) {
+  window_.setHost(options_.hostLabel);
+  window_.onPlayAgain = [this] { playAgain(); };
+}
+
+Session::~Session() {
+  ui::app().setAfterEventHook({});
+  TermServices::instance().setSender({});
+  connector_.reset();
+  wipe(options_.secret);
+}
+
+void Session::log(const std::string& line) const { std::cerr << "drawmaster: " << line << std::endl; }
+
+void Session::setPhase(Phase phase, const std::string& state) {
+  phase_ = phase;
+  if (!state.empty()) window_.setState(state);
+}
+
+void Session::start() {
+  ui::app().setAfterEventHook([this] { afterEvent(); });
+  // The module expects the form itself, as exlib.h says, not its handle.
+  TermServices::instance().setWindow(reinterpret_cast<std::uintptr_t>(static_cast<ui::Form*>(&window_)));
+  TermServices::instance().setSender([this](std::uint32_t inst, net::Bytes bytes) {
+    if (connector_) connector_->send(net::PlugData{inst, std::move(bytes)});
+  });
+
+  net::ConnectOptions o;
+  o.host = options_.host;
+  o.port = options_.port;
+  o.transport = options_.transport == Transport::Tls ? net::TransportChoice::Tls : net::TransportChoice::Auto;
+  o.program = kProgram;
+  o.connectTimeout = options_.connectTimeout;
+  o.checkCertificate = [knownHosts = KnownHosts(options_.knownHostsFile), host = options_.hostLabel](
+                           const std::string& fingerprint, std::string& refusal) mutable {
+    if (auto problem = knownHosts.check(host, fingerprint)) {
+      refusal = *problem;
+      return net::CertificateVerdict::Refuse;
+    }
+    return net::CertificateVerdict::Accept;
+  };
+  setPhase(Phase::Connecting, "Connecting");
+  std::weak_ptr<Session> weak = weak_from_this();
+  connector_ = std::make_unique<net::Connector>(std::move(o), [weak](net::LinkEvent&& event) {
+    auto shared = std::make_shared<net::LinkEvent>(std::move(event));
+    ui::app().post([weak, shared] {
+      if (auto self = weak.lock()) self->onLinkEvent(*shared);
+    });
+  });
+}
+
+void Session::onLinkEvent(net::LinkEvent& event) {
+  if (done()) return;
+  std::visit(Overloaded{[this](net::LinkUp& up) { onLinkUp(up); },
+                        [this](net::LinkDown& down) { onLinkDown(down); },
+                        [this](net::Message& message) { onMessage(message); }},
+             event);
+}
+
+void Session::onLinkUp(const net::LinkUp& up) {
+  log("connected to " + up.peer + (up.tls ? " (TLS, " + up.fingerprint + ")" : "") + ", host program '" +
+      up.hostProgram + "'");
+  setPhase(Phase::LoggingIn, "Logging in as " + options_.user);
+  connector_->send(net::Login{options_.method, options_.user, options_.secret});
+  wipe(options_.secret);
+}
+
+void Session::onLinkDown(const net::LinkDown& down) {
+  if (phase_ == Phase::GameOver && options_.afterGame == AfterGame::Exit) return finish();
+  fail(down.reason.empty() ? "the link to the host was closed" : down.reason);
+}
+
+void Session::onMessage(net::Message& message) {
+  std::visit(Overloaded{
+                 [this](const net::LoginResult& m) { onLoginResult(m); },
+                 [this](const net::Manifest& m) { onManifest(m); },
+                 [this](const net::DeliveryBegin& m) { onDeliveryBegin(m); },
+                 [this](const net::FileBegin& m) { onFileBegin(m); },
+                 [this](const net::FileChunk& m) { onFileChunk(m); },
+                 [this](const net::FileEnd& m) { onFileEnd(m); },
+                 [this](const net::GameStart& m) { onGameStart(m); },
+                 [this](const net::PlugData& m) { onPlugData(m); },
+                 [this](const net::DialogShow& m) { onDialogShow(m); },
+                 [this](const net::InstanceEnd& m) { onInstanceEnd(m); },
+                 [this](const net::Error& m) { hostSays_ = m.text; },
+                 [](const net::Ping&) {},
+                 [this](const auto& m) {
+                   refuse("the host sent a " + std::string(net::frameKindName(net::kindOf(m))) +
+                          " frame, which only a terminal sends");
+                 },
+             },
+             message);
+}
+
+void Session::onLoginResult(const net::LoginResult& result) {
+  if (phase_ != Phase::LoggingIn) return refuse("the host sent a login result out of turn");
+  if (result.status != net::LoginStatus::Accepted) {
+    return fail("login refused: " + (result.text.empty() ? std::string("wrong user name or password") : result.text));
+  }
+  handle_ = result.text;
+  log("logged in as " + handle_);
+  setPhase(Phase::Starting, "Starting the game");
+  connector_->send(net::StartGame{});
+}
+
+void Session::onManifest(const net::Manifest& m) {
+  if (phase_ != Phase::Starting) return refuse("the host sent a manifest out of turn");
+  std::string error;
+  manifest_ = net::openSignedManifest(m.manifest, m.signature, options_.trustedKeys, error);
+  if (!manifest_) return refuse(error);
+  if (manifest_->platformAbi != static_cast<std::uint32_t>(platformAbi())) {
+    return refuse("this host's game needs platform ABI " + std::to_string(manifest_->platformAbi));
+  }
+  cache_ = std::make_unique<BundleCache>(std::filesystem::path(options_.cacheRoot) / cacheFolderName(options_.cacheKey));
+  if (manifest_->bundleVersion < cache_->acceptedVersion()) {
+    return refuse("the host offers client bundle " + std::to_string(manifest_->bundleVersion) +
+                  ", older than bundle " + std::to_string(cache_->acceptedVersion()) +
+                  " accepted from it before: refused");
+  }
+  std::vector<std::string> tampered;
+  cache_->staleFiles(*manifest_, &tampered);
+  for (const auto& name : tampered) log("cached " + name + " does not match the signed manifest: fetching it afresh");
+  log("client bundle " + std::to_string(manifest_->bundleVersion) + " signed by a trusted key");
+  setPhase(Phase::Checking, "Checking the game files");
+  connector_->send(cache_->report(*manifest_));
+}
+
+void Session::onDeliveryBegin(const net::DeliveryBegin& begin) {
+  if (phase_ != Phase::Checking) return refuse("the host began a delivery out of turn");
+  deliveryTotal_ = begin.totalSize;
+  deliveryDone_ = 0;
+  log("receiving " + std::to_string(begin.fileCount) + " client files, " + std::to_string(begin.totalSize) + " bytes");
+  setPhase(Phase::Receiving, "Receiving the game files");
+  window_.setProgress(0, deliveryTotal_, "0 of " + kilobytes(deliveryTotal_));
+}
+
+void Session::onFileBegin(const net::FileBegin& begin) {
+  if (phase_ != Phase::Receiving || incoming_) return refuse("the host began a file out of turn");
+  std::string error;
+  incoming_ = IncomingFile::open(*cache_, *manifest_, begin.name, begin.size, error);
+  if (!incoming_) return refuse(error);
+}
+
+void Session::onFileChunk(const net::FileChunk& chunk) {
+  if (!incoming_) return refuse("the host sent file bytes outside a file");
+  std::string error;
+  if (!incoming_->write(chunk.data, error)) return refuse(error);
+  deliveryDone_ += chunk.data.size();
+  window_.setProgress(deliveryDone_, std::max(deliveryTotal_, deliveryDone_),
+                      incoming_->name() + ": " + kilobytes(deliveryDone_) + " of " + kilobytes(deliveryTotal_));
+}
+
+void Session::onFileEnd(const net::FileEnd& end) {
+  if (!incoming_) return refuse("the host ended a file it never began");
+  std::string error;
+  if (!incoming_->finish(end.sha256, error)) return refuse(error);
+  log("received " + incoming_->name() + " (" + std::to_string(incoming_->received()) + " bytes), " +
+      std::to_string(deliveryDone_) + " of " + std::to_string(deliveryTotal_) + " bytes");
+  incoming_.reset();
+}
+
+bool Session::loadClientModule(std::string& error) {
+  const net::ManifestEntry* entry = manifest_->find(net::kBundleFiles[0]);
+  if (!entry) {
+    error = "the signed manifest lists no client module";
+    return false;
+  }
+  if (library_ && library_->sha256() == entry->sha256) return true;
+  library_.reset();
+  library_ = ClientLibrary::load(cache_->pathOf(entry->name).string(), entry->sha256, error);
+  return library_ != nullptr;
+}
+
+void Session::onGameStart(const net::GameStart& start) {
+  if ((phase_ != Phase::Checking && phase_ != Phase::Receiving) || incoming_) {
+    return refuse("the host started the game out of turn");
+  }
+  if (start.clientModule != net::kBundleFiles[0]) {
+    return refuse("the host names '" + start.clientModule.substr(0, 60) + "' as the client module: refused");
+  }
+  auto stale = cache_->staleFiles(*manifest_);
+  if (!stale.empty()) return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused");
+  std::string error;
+  if (!loadClientModule(error)) return refuse(error);
+  if (!cache_->recordAccepted(manifest_->bundleVersion)) {
+    log("cannot record the accepted bundle version in " + cache_->folder().string());
+  }
+  snd::setSearchPath({cache_->folder()});
+  game_ = start.instance;
+  log("game started: instance " + std::to_string(game_) + ", " +
+      (start.delivery == net::Delivery::Delivered ? "client files delivered" : "cached client files current"));
+  window_.setProgress(1, 1, "The game files are verified");
+  setPhase(Phase::Playing, "Playing " + (start.title.empty() ? std::string("the game") : start.title));
+  library_->PLUGINIT(game_, 0);
+}
+
+void Session::onPlugData(const net::PlugData& data) {
+  if (phase_ != Phase::Playing || data.instance != game_) {
+    return log("a message for instance " + std::to_string(data.instance) + ", which is not playing here, ignored");
+  }
+  if (data.message.size() > 0xFFFF) return refuse("the host sent a plug-in message longer than 65535 bytes");
+  const std::uint16_t result =
+      library_->PLUGCOMMAND(game_, data.message.data(), static_cast<std::uint16_t>(data.message.size()));
+  if (result == 2) endGame();
+}
+
+void Session::onDialogShow(const net::DialogShow& show) {
+  auto dialog = res::decodeDialogTemplate(show.dialogTemplate);
+  if (!dialog) {
+    log("the host's dialog for instance " + std::to_string(show.instance) + " cannot be read: closed at once");
+    connector_->send(net::DialogClosed{show.instance, 1});
+    return;
+  }
+  std::map<std::int32_t, std::string> texts;
+  for (const auto& t : show.texts) texts[t.controlId] = t.text;
+  closeDialog(show.instance);
+  auto form = std::make_unique<HostDialog>(*dialog, show.title, texts);
+  form->setOwner(window_.handle());
+  const std::uint32_t inst = show.instance;
+  std::weak_ptr<Session> weak = weak_from_this();
+  form->onDone = [weak, inst] {
+    // The dialog's own click handler is still on the stack: end it afterwards.
+    ui::app().post([weak, inst] {
+      auto self = weak.lock();
+      if (!self || !self->dialogs_.count(inst)) return;
+      self->dialogs_.erase(inst);
+      if (self->connector_ && !self->done()) self->connector_->send(net::DialogClosed{inst, 1});
+    });
+  };
+  log("dialog " + std::to_string(show.templateId) + " of instance " + std::to_string(inst) + " shown, " +
+      std::to_string(show.texts.size()) + " texts");
+  form->show();
+  dialogs_[inst] = std::move(form);
+}
+
+void Session::closeDialog(std::uint32_t inst) {
+  auto it = dialogs_.find(inst);
+  if (it == dialogs_.end()) return;
+  it->second->onDone = nullptr;
+  it->second->hide();
+  // Hidden now, destroyed from the loop: a handler of it may be running.
+  auto* form = it->second.release();
+  dialogs_.erase(it);
+  ui::app().post([form] { delete form; });
+}
+
+void Session::onInstanceEnd(const net::InstanceEnd& end) {
+  if (dialogs_.count(end.instance)) return closeDialog(end.instance);
+  if (end.instance != game_ || game_ == 0) return;
+  if (phase_ == Phase::Playing) {
+    log("the host ended the game");
+    destroyGame();
+  }
+  game_ = 0;
+  log("game over: the host has recorded the result");
+  setPhase(Phase::GameOver, "Game over: your result went to the host's Top Ten");
+  window_.bringToFront();
+  if (options_.afterGame == AfterGame::Exit) return finish();
+  window_.offerPlayAgain(true);
+}
+
+void Session::afterEvent() {
+  if (phase_ != Phase::Playing || !library_) return;
+  if (endPending_) {
+    if (!ui::app().modalForm()) endGame();
+    return;
+  }
+  library_->PLUGPROCESS(game_);
+}
+
+void Session::stepGame() {
+  if (phase_ == Phase::Playing && library_ && !endPending_) library_->PLUGPROCESS(game_);
+}
+
+// A game may not be destroyed while one of its modal boxes runs: its handler
+// is still on the stack. The end then waits for the box to close.
+void Session::endGame() {
+  if (ui::app().modalForm()) {
+    endPending_ = true;
+    return;
+  }
+  destroyGame();
+  setPhase(Phase::Ending, "Ending the game");
+  connector_->send(net::InstanceEnd{game_});
+}
+
+void Session::destroyGame() {
+  endPending_ = false;
+  if (phase_ != Phase::Playing || !library_) return;
+  // Whatever PLUGDESTROY does, the game is over afterwards.
+  phase_ = Phase::Ending;
+  library_->PLUGDESTROY(game_);
+  TermServices::instance().forget(game_);
+}
+
+void Session::playAgain() {
+  if (phase_ != Phase::GameOver || !connector_) return;
+  window_.offerPlayAgain(false);
+  setPhase(Phase::Starting, "Starting the game");
+  connector_->send(net::StartGame{});
+}
+
+void Session::quit() {
+  if (done()) return;
+  if (phase_ == Phase::Playing) {
+    const std::uint32_t inst = game_;
+    destroyGame();
+    if (connector_) connector_->send(net::InstanceEnd{inst});
+  }
+  finish();
+}
+
+void Session::refuse(const std::string& line) {
+  if (connector_) connector_->send(net::Error{net::ErrorCode::Refused, line});
+  fail(line);
+}
+
+void Session::fail(const std::string& line) {
+  if (done()) return;
+  failure_ = hostSays_.empty() || line.find(hostSays_) != std::string::npos ? line : line + " (the host says: " + hostSays_ + ")";
+  destroyGame();
+  finish();
+}
+
+void Session::finish() {
+  if (done()) return;
+  incoming_.reset();
+  for (auto& [inst, form] : dialogs_) form->onDone = nullptr;
+  dialogs_.clear();
+  phase_ = Phase::Done;
+  if (connector_) connector_->close();
+}
+
+ui::Form* Session::gameWindow() const {
+  if (phase_ != Phase::Playing) return nullptr;
+  for (ui::Form* form : ui::app().forms()) {
+    if (form->owner() == window_.handle() && form->visible() && !dynamic_cast<HostDialog*>(form) &&
+        !dynamic_cast<ui::MessageBox*>(form)) {
+      return form;
+    }
+  }
+  return nullptr;
+}
+
+HostDialog* Session::dialog() const { return dialogs_.empty() ? nullptr : dialogs_.rbegin()->second.get(); }
+
+}  // namespace dm::term

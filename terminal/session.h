@@ -1,0 +1,131 @@
+// One link to a host, from login to the end of the game, on the UI thread.
+//
+// Threads: the Connector's network thread only hands each LinkEvent to the UI
+// loop (Application::post), which wakes; everything else here — the protocol,
+// the cache, loading dealdesk.dll, every entry point, every window — runs on
+// the UI thread. PLUGPROCESS runs after every event the loop dispatched;
+// PLUGCOMMAND once per message; a PLUGCOMMAND result of 2 ends the game:
+// PLUGDESTROY, the host is told (InstanceEnd), and the terminal's window stays.
+#ifndef DM_TERMINAL_SESSION_H
+#define DM_TERMINAL_SESSION_H
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/connector.h"
+#include "net/manifest.h"
+#include "terminal/bundle_cache.h"
+#include "terminal/client_library.h"
+#include "terminal/host_dialog.h"
+#include "terminal/settings.h"
+#include "terminal/terminal_window.h"
+
+namespace dm::term {
+
+// What the program does when a game has ended.
+enum class AfterGame { Exit, StayInWindow };
+
+struct SessionOptions {
+  std::string host;                 // name or address to connect to
+  std::uint16_t port = 0;
+  std::string hostLabel;            // shown in the window, e.g. "example.org:7341"
+  std::string cacheKey;             // names the host's cache folder
+  net::LoginMethod method = net::LoginMethod::Password;
+  std::string user;
+  std::string secret;               // wiped once sent
+  Transport transport = Transport::Auto;
+  std::chrono::milliseconds connectTimeout{10000};
+  std::vector<net::SigningPublicKey> trustedKeys;
+  std::string knownHostsFile;
+  std::string cacheRoot;
+  AfterGame afterGame = AfterGame::StayInWindow;
+};
+
+enum class Phase {
+  Connecting, LoggingIn, Starting, Checking, Receiving, Playing, Ending, GameOver, Done
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  static std::shared_ptr<Session> create(SessionOptions options, TerminalWindow& window);
+  ~Session();
+
+  // Connects; the rest happens as the link's events arrive.
+  void start();
+  // Ends what runs (the game with PLUGDESTROY, the dialogs), closes the link
+  // and makes the session done with exit status 0.
+  void quit();
+  // Asks the host for a new game after one has ended.
+  void playAgain();
+
+  Phase phase() const { return phase_; }
+  bool done() const { return phase_ == Phase::Done; }
+  // 0, or 1 after a failure; failure() then holds the one line to show.
+  int exitStatus() const { return failure_.empty() ? 0 : 1; }
+  const std::string& failure() const { return failure_; }
+
+  // The game window of the running game (a top-level form owned by the
+  // terminal's window), or nullptr.
+  ui::Form* gameWindow() const;
+  // The host dialog on the screen (the newest), or nullptr.
+  HostDialog* dialog() const;
+  // Runs PLUGPROCESS of the running game now, as after an event.
+  void stepGame();
+
+ private:
+  Session(SessionOptions options, TerminalWindow& window);
+
+  void onLinkEvent(net::LinkEvent& event);
+  void onLinkUp(const net::LinkUp& up);
+  void onLinkDown(const net::LinkDown& down);
+  void onMessage(net::Message& message);
+  void onLoginResult(const net::LoginResult& result);
+  void onManifest(const net::Manifest& manifest);
+  void onDeliveryBegin(const net::DeliveryBegin& begin);
+  void onFileBegin(const net::FileBegin& begin);
+  void onFileChunk(const net::FileChunk& chunk);
+  void onFileEnd(const net::FileEnd& end);
+  void onGameStart(const net::GameStart& start);
+  void onPlugData(const net::PlugData& data);
+  void onDialogShow(const net::DialogShow& show);
+  void onInstanceEnd(const net::InstanceEnd& end);
+
+  bool loadClientModule(std::string& error);
+  void afterEvent();
+  void endGame();
+  void destroyGame();
+  void closeDialog(std::uint32_t inst);
+  // Refuses what the host sent: tells it, shows `line` and ends with status 1.
+  void refuse(const std::string& line);
+  void fail(const std::string& line);
+  void finish();
+  void setPhase(Phase phase, const std::string& state);
+  void log(const std::string& line) const;
+
+  SessionOptions options_;
+  TerminalWindow& window_;
+  std::unique_ptr<net::Connector> connector_;
+  Phase phase_ = Phase::Connecting;
+  std::string failure_;
+  std::string hostSays_;
+  std::string handle_;
+
+  std::unique_ptr<BundleCache> cache_;
+  std::optional<net::BundleManifest> manifest_;
+  std::uint64_t deliveryTotal_ = 0, deliveryDone_ = 0;
+  std::unique_ptr<IncomingFile> incoming_;
+
+  std::unique_ptr<ClientLibrary> library_;
+  std::uint32_t game_ = 0;
+  bool endPending_ = false;
+  std::map<std::uint32_t, std::unique_ptr<HostDialog>> dialogs_;
+};
+
+}  // namespace dm::term
+
+#endif

@@ -1,0 +1,60 @@
+// What the terminal needs to know before it connects. Each setting is a flag or
+// a "key = value" line of the config file ($XDG_CONFIG_HOME/drawmaster/drawmaster.conf,
+// or --config PATH); a flag wins over the file, the file over the default.
+#ifndef DM_TERMINAL_SETTINGS_H
+#define DM_TERMINAL_SETTINGS_H
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/manifest.h"
+
+namespace dm::term {
+
+enum class Transport { Auto, Tls };
+
+struct Settings {
+  std::string user;              // default: the login name of this user
+  std::string passwordFile;      // connect: first line is the password
+  std::string hostProgram;       // play: default drawmaster-host beside this program
+  std::string playDataDir;       // play: default $XDG_DATA_HOME/drawmaster/play
+  std::string cacheDir;          // default $XDG_CACHE_HOME/drawmaster
+  std::string knownHostsFile;    // default $XDG_CONFIG_HOME/drawmaster/known_hosts
+  std::vector<net::SigningPublicKey> extraKeys;  // trusted besides the build's key
+  Transport transport = Transport::Auto;
+  std::chrono::milliseconds connectTimeout{10000};
+  std::string script;            // test hook: scripted input, see script.h
+};
+
+// The keys a config file may set (also the names of the flags).
+const std::vector<std::string>& settingKeys();
+
+// Applies one setting given as text. Empty when it was taken, else one line
+// saying what is wrong. "trusted-key" adds a key each time it is given.
+std::optional<std::string> applySetting(Settings& settings, const std::string& key,
+                                        const std::string& value);
+
+// Reads a config file into (key, value) pairs in file order: blank lines and
+// '#' comments are skipped. A missing file gives none; an unreadable or
+// malformed one gives an error naming the line.
+std::optional<std::string> readConfigFile(
+    const std::string& path, std::vector<std::pair<std::string, std::string>>& out);
+
+// $XDG_CONFIG_HOME/drawmaster/drawmaster.conf (~/.config when unset).
+std::string defaultConfigPath();
+// Fills the folder and user defaults that depend on the environment.
+void fillDefaults(Settings& settings);
+
+// Folders of the XDG base directory layout, with their documented fallbacks.
+std::string xdgConfigHome();
+std::string xdgCacheHome();
+std::string xdgDataHome();
+// The folder this program runs from.
+std::string programFolder();
+
+}  // namespace dm::term
+
+#endif

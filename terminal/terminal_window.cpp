@@ -1,0 +1,100 @@
+#include "terminal/terminal_window.h"
+
+namespace dm::term {
+
+namespace {
+
+constexpr int kWidth = 460;
+constexpr int kHeight = 246;
+constexpr gfx::TColor kFelt = gfx::rgb(20, 96, 56);
+constexpr gfx::TColor kFeltText = gfx::rgb(196, 228, 206);
+constexpr gfx::TColor kCaption = gfx::rgb(96, 96, 96);
+
+// One playing card of the title band: a white face with a corner letter.
+void addCard(ui::Form& form, int left, int top, const char* rank, gfx::TColor ink) {
+  auto& face = form.add<ui::Shape>();
+  face.setShape(ui::ShapeType::stRoundRect);
+  face.setBrushColor(gfx::clWhite);
+  face.setPenColor(gfx::rgb(40, 40, 40));
+  face.setBounds(left, top, 32, 44);
+  auto& letter = form.add<ui::Label>();
+  letter.setTransparent(true);
+  letter.setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 18, ink});
+  letter.setCaption(rank);
+  letter.setBounds(left + 6, top + 4, letter.width(), letter.height());
+}
+
+}  // namespace
+
+TerminalWindow::TerminalWindow() {
+  setCaption("Drawmaster");
+  setBorderStyle(ui::BorderStyle::bsSingle);
+  setBorderIcons(ui::BorderIcons::biSystemMenu | ui::BorderIcons::biMinimize);
+  setPosition(ui::Position::poScreenCenter);
+  setClientSize(kWidth, kHeight);
+  setColor(gfx::clBtnFace);
+
+  auto& band = add<ui::Shape>();
+  band.setBrushColor(kFelt);
+  band.setPenColor(kFelt);
+  band.setBounds(0, 0, kWidth, 64);
+  addText(20, 10, 26, gfx::FontStyle::Bold, gfx::clWhite, "Drawmaster").setTransparent(true);
+  addText(22, 42, 12, gfx::FontStyle::Regular, kFeltText, "five-card draw video poker").setTransparent(true);
+  addCard(*this, 352, 10, "A", gfx::clRed);
+  addCard(*this, 384, 10, "K", gfx::clBlack);
+  addCard(*this, 416, 10, "Q", gfx::clRed);
+
+  addText(20, 82, 13, gfx::FontStyle::Regular, kCaption, "Host");
+  host_ = &addText(80, 82, 13, gfx::FontStyle::Bold, gfx::clWindowText, "");
+  addText(20, 106, 13, gfx::FontStyle::Regular, kCaption, "State");
+  state_ = &addText(80, 106, 13, gfx::FontStyle::Bold, gfx::clWindowText, "Starting");
+
+  progress_ = &add<ui::ProgressBar>();
+  progress_->setBounds(20, 134, kWidth - 40, 18);
+  progress_->setRange(0, 1);
+  detail_ = &addText(20, 158, 12, gfx::FontStyle::Regular, kCaption, "");
+
+  auto& rule = add<ui::Bevel>();
+  rule.setShape(ui::BevelShape::bsTopLine);
+  rule.setBounds(12, 192, kWidth - 24, 2);
+
+  playAgain_ = &add<ui::Button>();
+  playAgain_->setCaption("Play again");
+  playAgain_->setBounds(kWidth - 20 - 75 - 10 - 90, 206, 90, 25);
+  playAgain_->setVisible(false);
+  playAgain_->onClick = [this](ui::Control&) {
+    if (onPlayAgain) onPlayAgain();
+  };
+  quit_ = &add<ui::Button>();
+  quit_->setCaption("Quit");
+  quit_->setCancel(true);
+  quit_->setBounds(kWidth - 20 - 75, 206, 75, 25);
+  quit_->onClick = [this](ui::Control&) { close(); };
+}
+
+ui::Label& TerminalWindow::addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
+                                   const std::string& text) {
+  auto& label = add<ui::Label>();
+  label.setFont(gfx::Font{std::string(gfx::systemFontName), style, height, color});
+  label.setAutoSize(false);
+  label.setTransparent(true);
+  label.setBounds(left, top, kWidth - left - 20, height + 6);
+  label.setCaption(text);
+  return label;
+}
+
+void TerminalWindow::setHost(const std::string& text) { host_->setCaption(text); }
+
+void TerminalWindow::setState(const std::string& text) { state_->setCaption(text); }
+
+void TerminalWindow::setDetail(const std::string& text) { detail_->setCaption(text); }
+
+void TerminalWindow::setProgress(std::uint64_t done, std::uint64_t total, const std::string& detail) {
+  progress_->setRange(0, static_cast<std::int64_t>(total == 0 ? 1 : total));
+  progress_->setPosition(static_cast<std::int64_t>(total == 0 ? 1 : done));
+  detail_->setCaption(detail);
+}
+
+void TerminalWindow::offerPlayAgain(bool on) { playAgain_->setVisible(on); }
+
+}  // namespace dm::term

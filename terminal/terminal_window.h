@@ -1,0 +1,50 @@
+// The terminal's own window: which host it talks to, what it is doing, and a
+// progress bar while the client files arrive. It owns the game window of the
+// client module (TermGetWindow hands it out) and stays when a game ends.
+//
+// [ui-thread]
+#ifndef DM_TERMINAL_TERMINAL_WINDOW_H
+#define DM_TERMINAL_TERMINAL_WINDOW_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+namespace dm::term {
+
+class TerminalWindow : public ui::Form {
+ public:
+  TerminalWindow();
+
+  void setHost(const std::string& text);
+  void setState(const std::string& text);
+  // Shows the bar at `done` of `total` bytes with `detail` beneath it.
+  void setProgress(std::uint64_t done, std::uint64_t total, const std::string& detail);
+  void setDetail(const std::string& text);
+  // Offers "Play again" (a game has ended and the link is still up) or not.
+  void offerPlayAgain(bool on);
+
+  const ui::ProgressBar& progress() const { return *progress_; }
+  ui::Button& playAgainButton() { return *playAgain_; }
+  ui::Button& quitButton() { return *quit_; }
+  const std::string& stateText() const { return state_->caption(); }
+
+  std::function<void()> onPlayAgain;
+
+ private:
+  ui::Label& addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
+                     const std::string& text);
+
+  ui::Label* host_ = nullptr;
+  ui::Label* state_ = nullptr;
+  ui::Label* detail_ = nullptr;
+  ui::ProgressBar* progress_ = nullptr;
+  ui::Button* playAgain_ = nullptr;
+  ui::Button* quit_ = nullptr;
+};
+
+}  // namespace dm::term
+
+#endif
