@@ -40,8 +40,8 @@ public:
   void setName(std::string name) { name_ = std::move(name); }
 
   WinControl* parent() const { return parent_; }
-  // Moves the control (and its ownership) to the end of `parent`'s children; nullptr
-  // is not allowed while the control is owned by a parent.
+  // Moves the control (and its ownership) to the end of `parent`'s children. A control
+  // that has no parent yet must have been made with new: the parent takes it over.
   void setParent(WinControl& parent);
   // The form at the root of the tree, or nullptr while the control is in none.
   Form* form() const;
