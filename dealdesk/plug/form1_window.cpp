@@ -9,18 +9,22 @@ namespace {
 
 class Form1Window final : public GameWindowPort {
  public:
-  uint16_t connectionState() const override { return form_.ConnectionState; }
-  void setConnectionState(uint16_t state) override { form_.ConnectionState = state; }
-  TPlugMessage& outMessage() override { return form_.OutMessage; }
-  void close() override { form_.close(); }
+  // PLUGDESTROY may come while a message box of the window is open (the terminal
+  // handles its network inside that box's loop too); the window outlives the box.
+  ~Form1Window() override { TForm1::dispose(std::move(form_)); }
+
+  uint16_t connectionState() const override { return form_->ConnectionState; }
+  void setConnectionState(uint16_t state) override { form_->ConnectionState = state; }
+  TPlugMessage& outMessage() override { return form_->OutMessage; }
+  void close() override { form_->close(); }
   // The terminal is handed the window as the platform's form, so it can reach it
   // without knowing the module's own class.
-  void* address() override { return static_cast<ui::Form*>(&form_); }
+  void* address() override { return static_cast<ui::Form*>(form_.get()); }
 
-  TForm1& form() { return form_; }
+  TForm1& form() { return *form_; }
 
  private:
-  TForm1 form_;
+  std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
 };
 
 // The handle of the terminal's form, found among the application's forms, so a

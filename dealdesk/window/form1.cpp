@@ -19,6 +19,18 @@ TForm1::~TForm1() {
   Timer1.reset();
 }
 
+void TForm1::dispose(std::unique_ptr<TForm1> form) {
+  if (!form || form->openBoxes_ == 0) {
+    return;
+  }
+  TForm1& window = *form;
+  window.Timer1->setEnabled(false);
+  window.disposeAfterBox_ = std::move(form);
+  if (ui::Form* box = ui::app().modalForm()) {
+    box->close();
+  }
+}
+
 void TForm1::FormCreate() { controller_.StartGame(); }
 
 void TForm1::FormClose(ui::CloseAction& action) {
@@ -81,7 +93,14 @@ void TForm1::PlaySound(std::string_view fileName, TSoundWait wait) {
 bool TForm1::ShowMessageBox(TMessageKind kind, std::string_view text) {
   const ui::MessageKind boxKind =
       kind == mkWarning ? ui::MessageKind::Warning : ui::MessageKind::Information;
-  return ui::showMessage(text, boxKind, handle());
+  ++openBoxes_;
+  const bool ok = ui::showMessage(text, boxKind, handle());
+  --openBoxes_;
+  if (disposeAfterBox_ && openBoxes_ == 0) {
+    // Posted work runs once the loop is back above the handler that opened the box.
+    ui::app().post([form = std::shared_ptr<TForm1>(std::move(disposeAfterBox_))] {});
+  }
+  return ok;
 }
 
 void TForm1::FocusDealDraw() { DealOrDraw->setFocus(); }

@@ -327,6 +327,28 @@ TEST_F(DealdeskModuleTest, ProcessWhileALongMessageIsOutSendsNothing) {
   EXPECT_EQ(terminal().sentCodes(), Codes{smTopTen});
 }
 
+TEST_F(DealdeskModuleTest, DestroyWhileAMessageBoxIsOpenWaitsForItsHandler) {
+  for (const char* button : {"SpeedButton1", "btnQuit"}) {
+    SCOPED_TRACE(button);
+    ui::Form& game = openGame();
+    bool stillThereInTheBox = false;
+    ui::headless::onModal([&, done = false](ui::Form&) mutable {
+      if (done) return;
+      done = true;
+      // As a terminal would on losing the host: the box's loop runs its network too.
+      lib().PLUGDESTROY(kInst);
+      stillThereInTheBox = gameFormExists(&game);
+    });
+    ui::headless::click(control(game, button));
+    ui::headless::onModal({});
+    EXPECT_TRUE(stillThereInTheBox);
+    EXPECT_FALSE(game.visible());
+    ui::headless::advance(0);
+    EXPECT_FALSE(gameFormExists(&game));
+    EXPECT_EQ(lib().PLUGPROCESS(kInst), 1) << "the instance has no window any more";
+  }
+}
+
 TEST_F(DealdeskModuleTest, ThePlatformsCloseCommandHidesAndAsksToClose) {
   ui::Form& game = openGame();
   ui::headless::requestClose(game);
