@@ -31,7 +31,8 @@ bool selectBackend(BackendKind kind);
 using WindowHandle = std::uintptr_t;
 
 // The process's one event loop, clock, timer queue and set of top-level windows.
-// Everything but post() belongs to the UI thread.
+// Everything but post() belongs to the UI thread, and the first use (which opens
+// the display) must happen there too.
 class Application {
 public:
   // Created on first use with the chosen backend; lives until the process ends.
@@ -43,7 +44,9 @@ public:
 
   // Runs the loop until `done` returns true: posted work, input, due timers and paint
   // requests are dispatched, and when nothing is pending the loop sleeps until the
-  // next timer is due or something arrives. `done` is checked before each wait.
+  // next timer is due or something arrives. `done` is checked after each dispatch
+  // and before each wait, so a condition on time alone needs a timer to wake the loop.
+  // On the headless virtual clock, time moves only through headless::advance().
   void pumpUntil(const std::function<bool()>& done);
   // Dispatches what is pending now without waiting; returns whether anything was.
   bool processPending();
