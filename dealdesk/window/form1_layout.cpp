@@ -5,6 +5,7 @@
 
 #include "dealdesk/controls/card_pictures.h"
 #include "dealdesk/game/cards.h"
+#include "dealdesk/res/card_picture_names.h"
 #include "dealdesk/window/form1.h"
 
 namespace dm {
@@ -69,10 +70,10 @@ void TForm1::createControls() {
   setBorderStyle(ui::BorderStyle::bsSingle);
   setBorderIcons(ui::BorderIcons::none);
   setFont(kSystemFont);
-  setIcon(picture("DMICON"));
-  ui::setMessagePicture(ui::MessageKind::Warning, picture("MBWARNING"));
-  ui::setMessagePicture(ui::MessageKind::Information, picture("MBINFORMATION"));
-  ui::setMessagePicture(ui::MessageKind::Error, picture("MBERROR"));
+  setIcon(picture(kWindowIconPicture));
+  ui::setMessagePicture(ui::MessageKind::Warning, picture(kWarningPicture));
+  ui::setMessagePicture(ui::MessageKind::Information, picture(kInformationPicture));
+  ui::setMessagePicture(ui::MessageKind::Error, picture(kErrorPicture));
 
   Shape2 = blackShape(*this, "Shape2", ui::ShapeType::stRectangle, 8, 208, 473, 129);
   CardDeck10 = addCard("CardDeck10", 328, 224, 23);
@@ -136,7 +137,7 @@ void TForm1::createPayTable() {
 void TForm1::createFan() {
   CardDeck6 = addCard("CardDeck6", 344, 224, 24);
   SpeedButton1 = place<ui::SpeedButton>(*this, "SpeedButton1", 56, 159, 25, 25);
-  SpeedButton1->setGlyph(picture("BTNABOUT"));
+  SpeedButton1->setGlyph(picture(kAboutButtonPicture));
   SpeedButton1->onClick = [this](ui::Control& sender) { SpeedButton1Click(sender); };
   CardDeck7 = addCard("CardDeck7", 360, 224, 25);
   CardDeck8 = addCard("CardDeck8", 376, 224, 26);
@@ -169,13 +170,13 @@ void TForm1::createButtons() {
   holdButtons_ = {HoldButton1, HoldButton2, HoldButton3, HoldButton4, HoldButton5};
 
   SoundButton = place<ui::BitBtn>(*this, "SoundButton", 14, 155, 35, 33);
-  SoundButton->setGlyph(picture("BTNSOUND"));
+  SoundButton->setGlyph(picture(kSoundButtonPicture));
   SoundButton->setTabOrder(6);
   SoundButton->onClick = [this](ui::Control& sender) { SoundButtonClick(sender); };
 
   btnQuit = place<ui::BitBtn>(*this, "btnQuit", 424, 155, 65, 33);
   btnQuit->setCaption("Exit");
-  btnQuit->setGlyph(picture("BTNEXIT"));
+  btnQuit->setGlyph(picture(kExitButtonPicture));
   btnQuit->setTabOrder(7);
   btnQuit->onClick = [this](ui::Control& sender) { btnQuitClick(sender); };
 

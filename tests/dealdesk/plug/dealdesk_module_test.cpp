@@ -168,6 +168,7 @@ TEST_F(DealdeskModuleTest, AScriptedGameReachesTheHostAsOpenTopTenScoreClose) {
   answerBox(
       [&](ui::MessageBox& box) {
         boxText = box.text();
+        ui::headless::savePng(box, ui::headless::artefactDir() / "dealdesk_exit_box.png");
         EXPECT_EQ(lib().PLUGPROCESS(kInst), 0);
       },
       Answer::ok);
