@@ -319,6 +319,8 @@ void Form::deliverClose() {
   if (acceptsInput()) close();
 }
 
+void Form::deliverMoved(Point screenPos) { bounds_ = Rect::sized(screenPos.x, screenPos.y, width(), height()); }
+
 Button* Form::findButton(bool (*pick)(const Button&)) const {
   std::vector<const WinControl*> todo{this};
   while (!todo.empty()) {

@@ -110,6 +110,8 @@ public:
   void deliverKey(const KeyEvent& e);
   // The window system's close command (refused while another form is modal).
   void deliverClose();
+  // The window system moved the window (the user dragged it): left/top follow.
+  void deliverMoved(Point screenPos);
   // The control that the pointer at `pos` (client coordinates) is over.
   Control* controlAt(Point pos) const;
   Control* captureControl() const { return capture_; }

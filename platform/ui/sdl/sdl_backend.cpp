@@ -239,6 +239,8 @@ private:
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
           push(InputEvent::Type::close, ev.window.windowID, e);
+        } else if (ev.window.event == SDL_WINDOWEVENT_MOVED) {
+          if (Form* f = app().formFromHandle(handleOf(ev.window.windowID))) f->deliverMoved({ev.window.data1, ev.window.data2});
         } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (Form* f = app().formFromHandle(handleOf(ev.window.windowID)))
             if (auto* w = dynamic_cast<SdlWindow*>(f->nativeWindow())) w->flip();
