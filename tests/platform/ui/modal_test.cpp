@@ -33,6 +33,8 @@ TEST_P(MessageKindTest, TheBoxCarriesItsKindsCaptionPictureAndOneOkButtonCentred
           << "the picture is on the screen";
     }
     EXPECT_TRUE(box->okButton().focused());
+    const std::string file = std::string("ui_box_") + (*c.caption ? c.caption : "Plain") + ".png";
+    EXPECT_TRUE(headless::savePng(*box, headless::artefactDir() / file));
     headless::key(*box, Key::Enter);
   });
   EXPECT_TRUE(showMessage("Something happened", c.kind));
