@@ -193,8 +193,12 @@ int runSession(SessionOptions options, const Settings& settings) {
   };
   window.show();
   session->start();
+  // Without a window to return to, the program ends with the game (once the
+  // script, if any, has nothing left to do).
+  const bool exitAfterGame = headless;
   dm::ui::app().pumpUntil([&] {
     if (script) script->run(*session, window);
+    if (exitAfterGame && session->phase() == Phase::GameOver && (!script || script->finished())) session->quit();
     return session->done();
   });
   const int status = session->exitStatus();

@@ -159,6 +159,7 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
     const auto dir = ui::headless::artefactDir();
     ui::headless::savePng(window, dir / (a + "-terminal.png"));
     if (ui::Form* game = session.gameWindow()) ui::headless::savePng(*game, dir / (a + "-game.png"));
+    if (HostDialog* dialog = session.dialog()) ui::headless::savePng(*dialog, dir / (a + "-dialog.png"));
   } else if (s.command == "say") {
     say(a);
   } else if (s.command == "pause") {

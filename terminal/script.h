@@ -14,7 +14,8 @@
 //                                open until the process is killed
 //   print credits|dialog|windows "credits N"; "dialog ID TEXT" per text control;
 //                                "window terminal|game X11ID WIDTH HEIGHT"
-//   snapshot NAME                headless: NAME-terminal.png, NAME-game.png in $DM_ARTIFACTS
+//   snapshot NAME                headless: NAME-terminal.png, NAME-game.png and
+//                                NAME-dialog.png (when shown) in $DM_ARTIFACTS
 //   say TEXT                     prints TEXT
 //   pause                        waits for a line on standard input
 //   play-again                   asks the host for another game

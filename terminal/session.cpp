@@ -286,7 +286,6 @@ void Session::onInstanceEnd(const net::InstanceEnd& end) {
   log("game over: the host has recorded the result");
   setPhase(Phase::GameOver, "Game over: your result went to the host's Top Ten");
   window_.bringToFront();
-  if (options_.afterGame == AfterGame::Exit) return finish();
   window_.offerPlayAgain(true);
 }
 

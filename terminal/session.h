@@ -27,7 +27,8 @@
 
 namespace dm::term {
 
-// What the program does when a game has ended.
+// What the program does when a game has ended: end (the link closing then is
+// no failure) or stay in its window, where a lost link is one.
 enum class AfterGame { Exit, StayInWindow };
 
 struct SessionOptions {

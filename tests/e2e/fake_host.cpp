@@ -1,0 +1,104 @@
+#include "tests/e2e/fake_host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "net/frame_parser.h"
+
+namespace dm::test {
+
+namespace {
+
+net::Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return net::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+net::Manifest builtManifest() {
+  return {readFile(std::string(DM_BUNDLE_DIR) + "/dealdesk.manifest"),
+          readFile(std::string(DM_BUNDLE_DIR) + "/dealdesk.manifest.sig")};
+}
+
+net::Bytes builtBundleFile(const std::string& name) { return readFile(std::string(DM_BUNDLE_DIR) + "/" + name); }
+
+void FakePeer::write(const net::Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void FakePeer::send(const net::Message& message) { write(net::serializeFrame(net::encode(message))); }
+
+std::optional<net::Message> FakePeer::receive() {
+  net::FrameParser parser;
+  for (;;) {
+    net::ParseResult r = parser.parse(pending_);
+    if (r.status == net::ParseStatus::Bad) return std::nullopt;
+    if (r.status == net::ParseStatus::Frame) {
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(r.used));
+      return net::decode(r.frame).message;
+    }
+    std::uint8_t buf[4096];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return std::nullopt;
+    pending_.insert(pending_.end(), buf, buf + n);
+  }
+}
+
+bool FakePeer::greetAndLogIn() {
+  if (!expect<net::Hello>()) return false;
+  send(net::Hello{net::kProtocolVersion, "fake-host"});
+  auto login = expect<net::Login>();
+  if (!login) return false;
+  send(net::LoginResult{net::LoginStatus::Accepted, login->user});
+  return expect<net::StartGame>().has_value();
+}
+
+void FakePeer::waitForClose() {
+  std::uint8_t buf[4096];
+  while (::recv(fd_, buf, sizeof buf, 0) > 0) {
+  }
+}
+
+FakeHost::FakeHost(Scenario scenario) {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listenFd_, 4);
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+  thread_ = std::thread([fd = listenFd_, scenario = std::move(scenario)] {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 60000) <= 0) return;
+    int peerFd = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peerFd < 0) return;
+    timeval tv{20, 0};
+    ::setsockopt(peerFd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    FakePeer peer(peerFd);
+    scenario(peer);
+    peer.waitForClose();
+    ::close(peerFd);
+  });
+}
+
+FakeHost::~FakeHost() {
+  ::shutdown(listenFd_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+  ::close(listenFd_);
+}
+
+}  // namespace dm::test

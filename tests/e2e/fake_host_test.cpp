@@ -1,0 +1,116 @@
+// A terminal against a host that misbehaves: each case has the fake host send
+// one thing a real host never sends; the terminal refuses it in one line,
+// exits 1 and keeps nothing it was not meant to keep.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "net/manifest.h"
+#include "net/sha256.h"
+#include "tests/e2e/fake_host.h"
+#include "tests/e2e/loopback_world.h"
+
+namespace dm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Manifest and cache report, then the start of a delivery of `files` files.
+bool reachDelivery(FakePeer& peer, std::uint16_t files = 1) {
+  if (!peer.greetAndLogIn()) return false;
+  peer.send(builtManifest());
+  if (!peer.expect<net::CacheReport>()) return false;
+  peer.send(net::DeliveryBegin{100000, files});
+  return true;
+}
+
+void sendFile(FakePeer& peer, const std::string& name, const net::Bytes& bytes) {
+  peer.send(net::FileBegin{name, static_cast<std::uint32_t>(bytes.size())});
+  for (std::size_t at = 0; at < bytes.size(); at += net::kFileChunkSize) {
+    auto end = std::min(bytes.size(), at + net::kFileChunkSize);
+    peer.send(net::FileChunk{net::Bytes(bytes.begin() + at, bytes.begin() + end)});
+  }
+  peer.send(net::FileEnd{net::sha256Of(bytes)});
+}
+
+struct Case {
+  const char* name;
+  FakeHost::Scenario host;
+  const char* refusal;  // a part of the terminal's last line
+};
+
+class FakeHostTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FakeHostTest, TerminalRefusesInOneLineAndExitsOne) {
+  LoopbackWorld world;
+  world.writePasswordFile("alice");
+  FakeHost host(GetParam().host);
+  world.useHostPort(host.port());
+  std::string out, err;
+  EXPECT_EQ(world.runTerminal("alice", "wait game\nquit\n", {}, &out, &err), 1) << err;
+  auto lines = linesOf(err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(GetParam().refusal), std::string::npos) << err;
+  EXPECT_EQ(lines.back().find('\n'), std::string::npos);
+  // Nothing lands outside the host's cache folder, and no part-file stays.
+  const fs::path cacheRoot = world.root() / "alice" / "cache" / "drawmaster";
+  for (const char* name : {"dealdesk.dll", "evil.so", "dealdesk.dll.part"}) {
+    EXPECT_FALSE(fs::exists(cacheRoot / name)) << name;
+    EXPECT_FALSE(fs::exists(world.cacheOf("alice") / (std::string(name) + ".part"))) << name;
+  }
+  EXPECT_FALSE(fs::exists(world.root() / "alice" / "cache" / "evil.so"));
+}
+
+const Case kCases[] = {
+    {"DeliveredNameWithAPath",
+     [](FakePeer& peer) {
+       if (reachDelivery(peer)) sendFile(peer, "../evil.so", builtBundleFile("dealdesk.dll"));
+     },
+     "'../evil.so', which is not a client file"},
+    {"DeliveredNameOutsideTheList",
+     [](FakePeer& peer) {
+       if (reachDelivery(peer)) sendFile(peer, "dealdesk.dll.part", net::Bytes(10, 1));
+     },
+     "'dealdesk.dll.part', which is not a client file"},
+    {"DeliveredBytesThatAreNotTheSignedOnes",
+     [](FakePeer& peer) {
+       net::Bytes bytes = builtBundleFile("dealdesk.dll");
+       bytes[bytes.size() / 2] ^= 0x5A;
+       if (reachDelivery(peer)) sendFile(peer, "dealdesk.dll", bytes);
+     },
+     "bad file: dealdesk.dll does not match the signed manifest"},
+    {"MalformedFrame",
+     [](FakePeer& peer) {
+       if (peer.greetAndLogIn()) peer.write(net::Bytes{0xEE, 0, 0, 0, 0});
+     },
+     "0xee"},
+    {"GameStartNamingAnotherModule",
+     [](FakePeer& peer) {
+       if (!peer.greetAndLogIn()) return;
+       peer.send(builtManifest());
+       if (peer.expect<net::CacheReport>()) peer.send(net::GameStart{1, "x", "/tmp/evil.so", net::Delivery::CacheCurrent});
+     },
+     "'/tmp/evil.so' as the client module"},
+    {"GameStartWithNothingDelivered",
+     [](FakePeer& peer) {
+       if (!peer.greetAndLogIn()) return;
+       peer.send(builtManifest());
+       if (peer.expect<net::CacheReport>()) peer.send(net::GameStart{1, "x", "dealdesk.dll", net::Delivery::CacheCurrent});
+     },
+     "bad file: dealdesk.dll does not match the signed manifest"},
+    {"UnsignedManifest",
+     [](FakePeer& peer) {
+       if (!peer.greetAndLogIn()) return;
+       net::Manifest m = builtManifest();
+       m.signature.assign(64, 0);
+       peer.send(m);
+     },
+     "bad signature"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FakeHostTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dm::test

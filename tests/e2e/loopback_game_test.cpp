@@ -1,0 +1,101 @@
+// Whole games between the real host and real terminals on loopback: delivery,
+// play through the game window, Top Ten, Exit, and what the host records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/e2e/loopback_world.h"
+
+namespace dm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoopbackGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.prepareHost();
+    world.startHost();
+  }
+  LoopbackWorld world;
+};
+
+// "received NAME (N bytes), DONE of TOTAL bytes": the running totals, in order.
+std::vector<std::pair<long long, long long>> progressOf(const std::string& err) {
+  std::vector<std::pair<long long, long long>> steps;
+  for (const auto& line : linesStartingWith(err, "drawmaster: received ")) {
+    long long done = 0, total = 0;
+    auto comma = line.find("), ");
+    if (comma == std::string::npos || std::sscanf(line.c_str() + comma + 3, "%lld of %lld", &done, &total) != 2) {
+      ADD_FAILURE() << "unreadable progress line: " << line;
+      continue;
+    }
+    steps.emplace_back(done, total);
+  }
+  return steps;
+}
+
+TEST_F(LoopbackGameTest, ColdCacheReceivesTheBundleThenWarmCacheSkipsIt) {
+  std::string out, err;
+  ASSERT_EQ(world.runTerminal("alice", kFullGameScript, {}, &out, &err), 0) << err << world.hostLog();
+
+  auto progress = progressOf(err);
+  ASSERT_EQ(progress.size(), 8u) << err;
+  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
+  EXPECT_EQ(progress.back().first, progress.back().second);
+  EXPECT_NE(err.find("client files delivered"), std::string::npos) << err;
+  for (const char* name : {"dealdesk.dll", "cpvp1.wav", "cpvp7.wav"}) {
+    EXPECT_TRUE(std::filesystem::exists(world.cacheOf("alice") / name)) << name;
+  }
+
+  // Dialog 18 came with its ten places: handles 600-609, scores 610-619.
+  auto dialog = linesStartingWith(out, "dialog ");
+  ASSERT_EQ(dialog.size(), 20u) << out;
+  EXPECT_EQ(dialog.front(), "dialog 600 ");
+  EXPECT_EQ(dialog.back(), "dialog 619 0");
+
+  const int credits = printedCredits(out);
+  ASSERT_GE(credits, 0) << out;
+  ASSERT_TRUE(world.waitForTopTenEntry("alice", 5s)) << world.hostLog();
+  EXPECT_EQ(scoreOf(world.topTen(), "alice"), credits);
+
+  // The second game finds its files current and shows alice's place in Top Ten.
+  ASSERT_EQ(world.runTerminal("alice", kFullGameScript, {}, &out, &err), 0) << err << world.hostLog();
+  EXPECT_TRUE(linesStartingWith(err, "drawmaster: received ").empty()) << err;
+  EXPECT_NE(err.find("cached client files current"), std::string::npos) << err;
+  EXPECT_NE(out.find("dialog 600 alice\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dialog 610 " + std::to_string(credits) + "\n"), std::string::npos) << out;
+}
+
+TEST_F(LoopbackGameTest, TwoCallersAtOnceEachRecordTheirOwnScore) {
+  // Both are in their games before either plays a card.
+  const std::string script = std::string("wait game\nsay in-game\npause\n") + kFullGameScript;
+  auto alice = world.terminal("alice", script);
+  auto bob = world.terminal("bob", script);
+  ASSERT_TRUE(alice->waitForLine("in-game", kTerminalPatience)) << alice->err();
+  ASSERT_TRUE(bob->waitForLine("in-game", kTerminalPatience)) << bob->err();
+  alice->tell("go");
+  bob->tell("go");
+  ASSERT_EQ(alice->wait(kTerminalPatience), 0) << alice->err();
+  ASSERT_EQ(bob->wait(kTerminalPatience), 0) << bob->err();
+
+  ASSERT_TRUE(world.waitForTopTenEntry("alice", 5s));
+  ASSERT_TRUE(world.waitForTopTenEntry("bob", 5s));
+  const TTopTenTable table = world.topTen();
+  EXPECT_EQ(scoreOf(table, "alice"), printedCredits(alice->out()));
+  EXPECT_EQ(scoreOf(table, "bob"), printedCredits(bob->out()));
+}
+
+TEST_F(LoopbackGameTest, PlayAgainStartsASecondGameOnTheSameLink) {
+  const std::string script = std::string(kFullGameScript) + "say first-over\nplay-again\n" + kFullGameScript;
+  std::string out, err;
+  ASSERT_EQ(world.runTerminal("carol", script, {}, &out, &err), 0) << err << world.hostLog();
+  EXPECT_NE(out.find("first-over"), std::string::npos);
+  EXPECT_EQ(linesStartingWith(err, "drawmaster: game started").size(), 2u) << err;
+  EXPECT_EQ(linesStartingWith(err, "drawmaster: received ").size(), 8u) << "delivered once only\n" << err;
+  EXPECT_NE(out.find("dialog 600 carol\n"), std::string::npos) << "the second Top Ten shows the first game\n" << out;
+}
+
+}  // namespace
+}  // namespace dm::test

@@ -1,0 +1,84 @@
+// Settings as flags and config lines, and the local player's account name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "terminal/private_host.h"
+#include "terminal/settings.h"
+#include "tests/common/temp_dir.h"
+
+namespace dm::term {
+namespace {
+
+TEST(SettingsTest, ValuesAreCheckedWithALineSayingWhatIsWrong) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* problem;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"transport", "tls", nullptr},
+      {"transport", "udp", "not one of auto, tls"},
+      {"connect-timeout", "500ms", nullptr},
+      {"connect-timeout", "3s", nullptr},
+      {"connect-timeout", "3", "not a duration"},
+      {"connect-timeout", "0s", "not a duration"},
+      {"trusted-key", "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", nullptr},
+      {"trusted-key", "0011", "not a public key of 64 hexadecimal digits"},
+      {"colour", "red", "unknown setting 'colour'"},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    auto problem = applySetting(s, c.key, c.value);
+    if (!c.problem) {
+      EXPECT_FALSE(problem) << c.key << "=" << c.value << ": " << problem.value_or("");
+    } else {
+      ASSERT_TRUE(problem) << c.key << "=" << c.value;
+      EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    }
+  }
+}
+
+TEST(SettingsTest, TrustedKeysAddUpAndOtherSettingsReplace) {
+  Settings s;
+  const std::string a(64, 'a'), b(64, 'b');
+  ASSERT_FALSE(applySetting(s, "trusted-key", a));
+  ASSERT_FALSE(applySetting(s, "trusted-key", b));
+  ASSERT_FALSE(applySetting(s, "user", "x"));
+  ASSERT_FALSE(applySetting(s, "user", "y"));
+  EXPECT_EQ(s.extraKeys.size(), 2u);
+  EXPECT_EQ(s.extraKeys[1][0], 0xbb);
+  EXPECT_EQ(s.user, "y");
+}
+
+TEST(SettingsTest, ConfigFileKeepsOrderAndNamesTheBadLine) {
+  test::TempDir dir;
+  const std::string path = dir.file("drawmaster.conf");
+  std::ofstream(path) << "# comment\n\nuser = alice\n  transport=tls  \n";
+  std::vector<std::pair<std::string, std::string>> lines;
+  ASSERT_FALSE(readConfigFile(path, lines));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{"user", "alice"}));
+  EXPECT_EQ(lines[1], (std::pair<std::string, std::string>{"transport", "tls"}));
+
+  std::ofstream(path) << "user = alice\nthis line has no equals sign\n";
+  auto problem = readConfigFile(path, lines);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find(path + ":2:"), std::string::npos) << *problem;
+  EXPECT_FALSE(readConfigFile(dir.file("missing.conf"), lines)) << "a missing file is no error";
+}
+
+TEST(LocalHandleTest, MakesAnAccountNameTheHostAccepts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"alice", "alice"},
+      {"first last", "firstlast"},
+      {std::string(30, 'z'), std::string(20, 'z')},
+      {"", "player"},
+      {"\xc3\xa9", "player"},
+      {"tab\there", "tabhere"},
+  };
+  for (const auto& [login, handle] : cases) EXPECT_EQ(localHandle(login), handle) << login;
+}
+
+}  // namespace
+}  // namespace dm::term
