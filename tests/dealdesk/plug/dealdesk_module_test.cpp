@@ -237,11 +237,13 @@ TEST_F(DealdeskModuleTest, ATopTenAfterAScoreCarriesThatScore) {
 
 TEST_F(DealdeskModuleTest, ASecondInitBindsTheSameWindowAndAnnouncesAgain) {
   ui::Form& game = openGame();
+  game.hide();
   const size_t forms = ui::app().forms().size();
   const uint32_t second = kInst + 1;
   EXPECT_EQ(init(second), 1);
   EXPECT_EQ(ui::app().forms().size(), forms);
   EXPECT_EQ(&form(second), &game);
+  EXPECT_FALSE(game.visible()) << "not shown again";
   EXPECT_EQ(terminal().getWindowCalls(), 1);
   EXPECT_EQ(lib().PLUGPROCESS(second), 0);
   ASSERT_EQ(terminal().sentCodes(), Codes{smOpen});
