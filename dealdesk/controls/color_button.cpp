@@ -39,8 +39,10 @@ void TColorButton::setStyle(TToggleStyle style) { change(*this, style_, style); 
 void TColorButton::setALign(TAlignStyle align) { change(*this, textAlign_, align); }
 
 void TColorButton::setCaption(const std::string& caption) {
-  if (caption == caption_) return;
-  caption_ = caption.substr(0, kMaxCaption);
+  // The caption holds 255 characters, so a longer text is compared as it would be kept.
+  const std::string kept = caption.substr(0, kMaxCaption);
+  if (kept == caption_) return;
+  caption_ = kept;
   if (lines_.empty()) {
     lines_.push_back(caption_);
   } else {
@@ -51,7 +53,7 @@ void TColorButton::setCaption(const std::string& caption) {
 
 void TColorButton::setLines(const std::vector<std::string>& lines) {
   lines_ = lines;
-  if (!lines_.empty()) caption_ = lines_[0];
+  if (!lines_.empty()) caption_ = lines_[0].substr(0, kMaxCaption);
   invalidate();
 }
 

@@ -61,8 +61,8 @@ public:
 
   // The text lines, owned by the button.
   const std::vector<std::string>& lines() const { return lines_; }
-  // Copies `lines`; a non-empty list also becomes the caption (its line 0);
-  // always repaints.
+  // Copies `lines`; a non-empty list also becomes the caption (its line 0, of
+  // which 255 characters are kept); always repaints.
   void setLines(const std::vector<std::string>& lines);
   // The list itself, for changes in place (which neither repaint nor touch the
   // caption) and for filling it from a window description.

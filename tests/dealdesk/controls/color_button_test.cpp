@@ -217,6 +217,10 @@ TEST_F(ColorButtonTest, SameCaptionAgainChangesNothing) {
   EXPECT_EQ(b.lines(), (std::vector<std::string>{"draw", "second"}));
   b.setCaption(std::string(300, 'x'));
   EXPECT_EQ(b.caption(), std::string(255, 'x'));
+  EXPECT_EQ(b.lines()[0], std::string(255, 'x'));
+  form.settle();
+  b.setCaption(std::string(300, 'x'));  // the same caption once it is kept
+  EXPECT_TRUE(form.dirtyRect().empty());
 }
 
 TEST_F(ColorButtonTest, AssigningLinesCopiesThemAndTakesTheCaptionFromTheFirst) {
@@ -241,6 +245,10 @@ TEST_F(ColorButtonTest, AssigningLinesCopiesThemAndTakesTheCaptionFromTheFirst) 
   b.editLines().push_back("in place");
   EXPECT_TRUE(form.dirtyRect().empty());
   EXPECT_EQ(b.caption(), "Top");
+
+  b.setLines({std::string(300, 'y'), "two"});
+  EXPECT_EQ(b.caption(), std::string(255, 'y'));
+  EXPECT_EQ(b.lines()[0].size(), 300u) << "the lines themselves are not cut";
 }
 
 TEST_F(ColorButtonTest, TwoLinesAreDrawnAsOneCentredBlock) {

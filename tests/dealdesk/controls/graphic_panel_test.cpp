@@ -39,8 +39,32 @@ TColor expected(int W, int H, int x, int y, TColor fill, const std::vector<Ring>
   return fill;
 }
 
+// The smallest rectangle holding every pixel of `area` that is not the
+// panel's silver fill (empty when there is none).
+gfx::Rect inkInside(const TestForm& form, const gfx::Rect& area) {
+  gfx::Rect ink{area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (form.at(x, y) == gfx::clSilver) continue;
+      ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+  }
+  return ink.empty() ? gfx::Rect{} : ink;
+}
+
 class GraphicPanelTest : public ControlsTest {
 protected:
+  // A new panel at `bounds` showing `caption` in the default font, coloured blue.
+  TGraphicPanel& blueCaption(TestForm& form, const gfx::Rect& bounds, const std::string& caption) {
+    auto& p = form.add<TGraphicPanel>();
+    p.setBounds(bounds.left, bounds.top, bounds.width(), bounds.height());
+    gfx::Font f;
+    f.color = gfx::clBlue;
+    p.setFont(f);
+    p.setCaption(caption);
+    return p;
+  }
+
   void expectPanel(const TestForm& form, const TGraphicPanel& p, TColor fill, const std::vector<Ring>& rings,
                    bool frame) {
     int wrong = 0;
@@ -204,6 +228,20 @@ TEST_F(GraphicPanelTest, CaptionIsDrawnBeforeTheWriteReturnsAndKeepsAmpersands) 
   EXPECT_NEAR(right, (185 - 1 - 2 - tw) / 2 + 1 + tw, 2);
 }
 
+// The caption is one line, centred vertically in the text rectangle (0 to
+// H - 1): a line break is no reason to start a second line below it.
+TEST_F(GraphicPanelTest, CaptionIsOneLineCentredVertically) {
+  TestForm form(200, 80, kBack);
+  const gfx::Font f = blueCaption(form, {0, 0, 185, 71}, "HH\nHH").font();
+  const int top = (71 - 1 - f.textHeight()) / 2;
+  const gfx::Rect ink = inkInside(form, {1, 1, 184, 70});
+  ASSERT_FALSE(ink.empty()) << "no caption drawn";
+  EXPECT_GE(ink.top, top);
+  EXPECT_LE(ink.bottom, top + f.textHeight());
+  EXPECT_LE(ink.top, top + f.ascent());
+  EXPECT_GT(ink.bottom, top + f.ascent() / 2);
+}
+
 struct AlignCase {
   ui::Alignment alignment;
   int expectedLeft;  // leftmost ink column of a 120-wide panel with margin 1
@@ -237,12 +275,7 @@ TEST_F(GraphicPanelTest, CaptionIsPlacedByAlignmentInsideTheMargins) {
 
 TEST_F(GraphicPanelTest, CaptionIsClippedToTheTextRectangle) {
   TestForm form(200, 60, kBack);
-  auto& p = form.add<TGraphicPanel>();
-  p.setBounds(0, 0, 40, 41);
-  gfx::Font f;
-  f.color = gfx::clBlue;
-  p.setFont(f);
-  p.setCaption("WWWWWWWWWWWW");
+  blueCaption(form, {0, 0, 40, 41}, "WWWWWWWWWWWW");
   int ink = 0;
   for (int y = 1; y < 40; ++y) {
     EXPECT_EQ(form.at(38, y), gfx::clSilver) << y;  // right of the text rectangle (40 - 1 - 1)

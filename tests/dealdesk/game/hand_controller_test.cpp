@@ -318,6 +318,27 @@ TEST(HandControllerHold, TogglesMarkWithItsSoundAndFocusesDealDraw) {
               ElementsAre("ShowHoldMark(2, false)", R"(PlaySound("cpvp4.wav", nowait))", "FocusDealDraw()"));
 }
 
+TEST(HandControllerDraw, EachPositionInTurnIsDisabledThenReplacedUnlessHeld) {
+  Game game(5);
+  game.controller.DealOrDrawStep();
+  game.controller.ToggleHold(2);
+  game.controller.ToggleHold(4);
+  game.view.clearCalls();
+  game.controller.DealOrDrawStep();
+  const THand& drawn = game.controller.Hand();
+  const std::vector<std::string> expected = {
+      kClick, "SetTimerEnabled(false)",
+      "EnableHoldButton(1, false)", showCard(1, drawn[0]), kCardSound,
+      "EnableHoldButton(2, false)",
+      "EnableHoldButton(3, false)", showCard(3, drawn[2]), kCardSound,
+      "EnableHoldButton(4, false)",
+      "EnableHoldButton(5, false)", showCard(5, drawn[4]), kCardSound,
+      R"(SetDealDrawCaption("Deal"))"};
+  const std::vector<std::string> calls = game.view.calls();
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
+}
+
 TEST(HandControllerHold, AllFiveHeldDrawsNothingAndPaysTheDealtHand) {
   for (uint64_t seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE(seed);
