@@ -53,8 +53,14 @@ bool syncDirectory(const std::string& directory) {
 }  // namespace
 
 TopTenLoad readTopTenFile(const std::string& path, TopTenBytes& buffer) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? TopTenLoad::Missing : TopTenLoad::Unreadable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return TopTenLoad::Unreadable;
+  }
   std::size_t got = 0;
   TopTenLoad outcome = TopTenLoad::Loaded;
   while (got < buffer.size()) {

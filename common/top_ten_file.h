@@ -13,7 +13,7 @@ namespace dm {
 using TopTenBytes = std::array<uint8_t, kTopTenFileSize>;
 
 // Reads the first 660 bytes of `path` read-only into `buffer`; `buffer` is only
-// meaningful when the result is Loaded.
+// meaningful when the result is Loaded. Anything but a regular file is Unreadable.
 TopTenLoad readTopTenFile(const std::string& path, TopTenBytes& buffer);
 
 // Writes `bytes` to a fresh temporary file beside `path`, syncs it, renames it

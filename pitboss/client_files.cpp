@@ -11,7 +11,8 @@ namespace dm {
 
 int32_t measureHostFile(std::string_view name) {
   const std::string path = res::findFileIgnoringCase(std::string(name)).value_or(std::string(name));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -20,11 +20,14 @@ constexpr std::uint64_t kMaxSectionHeaders = 1 << 20;
 // Reads byte ranges of one file, refusing any range that lies outside it.
 class FileRanges {
 public:
-  explicit FileRanges(const std::string& path) : in_(path, std::ios::binary) {
+  explicit FileRanges(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-      size_ = std::filesystem::file_size(path, ec);
+    // Checked before opening: opening a named pipe would wait for a writer.
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      return;
     }
+    size_ = std::filesystem::file_size(path, ec);
+    in_.open(path, std::ios::binary);
     if (ec || !in_) {
       size_ = 0;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "tests/common/named_pipe.h"
 #include "tests/common/top_ten_fixture.h"
 
 namespace dm {
@@ -137,6 +138,20 @@ TEST_F(TopTenFile, RecordKeepsAFileThatExistsButCannotBeRead) {
   TTopTenTable table{};
   EXPECT_EQ(table.RecordTopTenResult("abc", 7, path), TopTenRecord::KeptUnreadableFile);
   EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(TopTenFile, NamedPipeIsAnUnreadableFileAndNobodyWaitsForAWriter) {
+  const test::NamedPipe pipe(path);
+  ASSERT_TRUE(pipe.ok());
+  TTopTenTable table = tableOf({{"kept", 9}});
+  TopTenLoad loaded = TopTenLoad::Loaded;
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { loaded = table.LoadTopTen(path); }));
+  EXPECT_EQ(loaded, TopTenLoad::Unreadable);
+  EXPECT_EQ(resultsOf(table), padded({{"kept", 9}}));
+  TopTenRecord recorded = TopTenRecord::Saved;
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { recorded = table.RecordTopTenResult("abc", 7, path); }));
+  EXPECT_EQ(recorded, TopTenRecord::KeptUnreadableFile);
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST_F(TopTenFile, RecordDoesNotReplaceAReadOnlyFile) {

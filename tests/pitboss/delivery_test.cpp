@@ -1,4 +1,5 @@
 // PLUGDLLSIZE and PLUGNEXTDLL: naming and measuring the client files.
+#include "tests/common/named_pipe.h"
 #include "tests/pitboss/pitboss_fixture.h"
 
 namespace dm::test {
@@ -72,6 +73,16 @@ TEST_F(Delivery, ADirectoryInPlaceOfAFileCountsNothing) {
   std::filesystem::create_directory(dir.file("cpvp3.wav"));
   makeFile("cpvp1.wav", 10);
   EXPECT_EQ(PLUGDLLSIZE(1), 10u);
+}
+
+TEST_F(Delivery, NamedPipeInPlaceOfAFileCountsNothingWithoutWaitingForAWriter) {
+  start(1);
+  const NamedPipe pipe(dir.file("cpvp6.wav"));
+  ASSERT_TRUE(pipe.ok());
+  makeFile("cpvp2.wav", 25);
+  uint32_t total = 0;
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { total = PLUGDLLSIZE(1); }));
+  EXPECT_EQ(total, 25u);
 }
 
 TEST_F(Delivery, WithoutPlugTypeThereIsNothingToHandOut) {

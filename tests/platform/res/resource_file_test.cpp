@@ -9,6 +9,7 @@
 
 #include "platform/res/file_name.h"
 #include "platform/res/resources.h"
+#include "tests/common/named_pipe.h"
 #include "tests/platform/res/test_files.h"
 
 namespace dm::res {
@@ -125,6 +126,14 @@ TEST_F(ModuleFileCopy, FilesThatAreNotModulesFindNothing) {
   EXPECT_TRUE(fileResources(dir_.string()).empty());
   EXPECT_TRUE(fileResources("/dev/zero").empty());
   EXPECT_TRUE(fileResources(DM_RES_BARE).empty());
+}
+
+TEST_F(ModuleFileCopy, NamedPipeFindsNothingWithoutWaitingForAWriter) {
+  const dm::test::NamedPipe pipe((dir_ / "dealdesk.dll").string());
+  ASSERT_TRUE(pipe.ok());
+  Resources found;
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { found = fileResources((dir_ / "dealdesk.dll").string()); }));
+  EXPECT_TRUE(found.empty());
 }
 
 TEST_F(ModuleFileCopy, FileNamesMatchIgnoringCase) {
