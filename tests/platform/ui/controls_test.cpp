@@ -193,6 +193,38 @@ TEST_F(ControlsTest, ASpeedButtonClicksOnReleaseInsideAndTakesNoFocus) {
   EXPECT_EQ(form.activeControl(), nullptr);
 }
 
+struct BevelCase {
+  const char* name;
+  BevelShape shape;
+  Point probe;
+  gfx::TColor expected;
+};
+
+class BevelTest : public ControlsTest, public ::testing::WithParamInterface<BevelCase> {};
+
+TEST_P(BevelTest, LoweredFramesAndLinesAreEtchedDarkThenLight) {
+  form.add<Probe>(gfx::clYellow).setBounds(0, 0, 100, 100);
+  auto& b = form.add<Bevel>();
+  b.setShape(GetParam().shape);
+  b.setBounds(10, 10, 40, 20);
+  app().processPending();
+  EXPECT_EQ(pixel(form, 10 + GetParam().probe.x, 10 + GetParam().probe.y), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BevelTest,
+    ::testing::Values(BevelCase{"FrameOuterTopLeftIsDark", BevelShape::bsFrame, {0, 0}, kShadow},
+                      BevelCase{"FrameInnerTopLeftIsLight", BevelShape::bsFrame, {1, 1}, gfx::clWhite},
+                      BevelCase{"FrameBottomRightIsLight", BevelShape::bsFrame, {39, 19}, gfx::clWhite},
+                      BevelCase{"FrameInsideIsUntouched", BevelShape::bsFrame, {10, 10}, gfx::clYellow},
+                      BevelCase{"FrameDarkRingBottom", BevelShape::bsFrame, {10, 18}, kShadow},
+                      BevelCase{"TopLineDark", BevelShape::bsTopLine, {20, 0}, kShadow},
+                      BevelCase{"TopLineLight", BevelShape::bsTopLine, {20, 1}, gfx::clWhite},
+                      BevelCase{"TopLineNothingBelow", BevelShape::bsTopLine, {20, 5}, gfx::clYellow},
+                      BevelCase{"BoxLeftEdgeDark", BevelShape::bsBox, {0, 10}, kShadow},
+                      BevelCase{"BoxRightEdgeLight", BevelShape::bsBox, {39, 10}, gfx::clWhite}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ProgressCase {
   std::int64_t min, max, position;
   int filled;

@@ -50,6 +50,18 @@ TEST_F(TimerTest, AHandlerChangingItsOwnIntervalGetsTheNewPeriodFromThatTick) {
   EXPECT_EQ(fired, (std::vector<Millis>{1000, 1200, 1400, 2400}));
 }
 
+TEST_F(TimerTest, AnIntervalOfZeroStopsTheTimerWhileItStaysEnabled) {
+  Timer t;
+  record(t);
+  t.setInterval(0);
+  headless::advance(5000);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_TRUE(t.enabled());
+  t.setInterval(300);
+  headless::advance(300);
+  EXPECT_EQ(fired, (std::vector<Millis>{5300}));
+}
+
 TEST_F(TimerTest, DisabledTimersDoNotFireAndReenablingStartsAFullPeriod) {
   Timer t;
   record(t);
