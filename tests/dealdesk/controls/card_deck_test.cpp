@@ -195,6 +195,9 @@ TEST_F(CardDeckTest, StretchWriteSchedulesARepaintAndFalseRestoresTheNaturalSize
   card.setBounds(4, 4, 142, 192);
   form.settle();
   EXPECT_EQ(form.at(4 + 100, 4 + 150), kFelt);  // natural size: the rest is what lies beneath
+  // The corners are cut at the picture's own size, not at the control's.
+  for (auto [x, y] : kCorners) EXPECT_EQ(form.at(4 + x, 4 + y), kFelt) << x << "," << y;
+  EXPECT_EQ(form.at(4 + 68, 4 + 0), gfx::clRed);
 
   const int before = ui::headless::presentCount(form);
   card.setStretch(true);

@@ -136,6 +136,19 @@ TEST_F(GraphicPanelTest, WiderBevelsAndBorderGapPlaceEveryRing) {
   expectPanel(form, p, gfx::clSilver, {{0, true}, {1, true}, {5, false}, {6, false}}, false);
 }
 
+// Without an outer bevel the inner one moves in by the border gap alone, on
+// top of the frame's pixel.
+TEST_F(GraphicPanelTest, InnerBevelWithoutOuterSitsInsideFrameAndGap) {
+  TestForm form(200, 60, kBack);
+  auto& p = form.add<TGraphicPanel>();
+  p.setBevelOuter(TPanelBevel::bvNone);
+  p.setBevelInner(TPanelBevel::bvRaised);
+  p.setBorderWidth(2);
+  p.setBorderStyle(TBorderStyle::bsSingle);
+  form.settle();
+  expectPanel(form, p, gfx::clSilver, {{3, true}}, true);
+}
+
 struct RangeCase {
   const char* property;
   int value;
