@@ -8,6 +8,7 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/timer.h"
 
 namespace dm::ui {
@@ -72,7 +73,19 @@ Clock& Application::clock() { return backend_->clock(); }
 int Application::screenWidth() const { return backend_->screenWidth(); }
 int Application::screenHeight() const { return backend_->screenHeight(); }
 
-void Application::pumpUntil(const std::function<bool()>& done) {
+void Application::pumpUntil(const std::function<bool()>& done) { pump(done, std::nullopt); }
+
+void Application::pumpFor(Millis ms) {
+  if (kind_ == BackendKind::Headless && headless::backend()->virtualClock()) {
+    headless::advance(ms);
+    return;
+  }
+  const Millis end = clock().now() + ms;
+  pump([&] { return clock().now() >= end; }, end);
+}
+
+// The deadline only shortens the sleep; `done` decides when to stop.
+void Application::pump(const std::function<bool()>& done, std::optional<Millis> deadline) {
   while (!done()) {
     if (processPending()) continue;
     backend_->poll();
@@ -81,7 +94,8 @@ void Application::pumpUntil(const std::function<bool()>& done) {
       std::lock_guard lock(postedMutex_);
       if (!posted_.empty()) continue;
     }
-    const auto due = nextDue();
+    auto due = nextDue();
+    if (deadline && (!due || *deadline < *due)) due = deadline;
     if (due && *due <= clock().now()) continue;
     backend_->wait(due);
   }

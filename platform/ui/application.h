@@ -48,6 +48,10 @@ public:
   // and before each wait, so a condition on time alone needs a timer to wake the loop.
   // On the headless virtual clock, time moves only through headless::advance().
   void pumpUntil(const std::function<bool()>& done);
+  // Runs the loop for `ms` on the application clock, sleeping between events until
+  // then even when no timer runs. On the headless virtual clock it moves the clock
+  // as headless::advance() does.
+  void pumpFor(Millis ms);
   // Dispatches what is pending now without waiting; returns whether anything was.
   bool processPending();
   // Paints the dirty parts of every visible form and presents them.
@@ -90,6 +94,7 @@ public:
 private:
   Application(BackendKind kind, std::unique_ptr<Backend> backend);
   ~Application();
+  void pump(const std::function<bool()>& done, std::optional<Millis> deadline);
   bool runPosted();
   bool dispatchInput();
   bool fireDueTimers();

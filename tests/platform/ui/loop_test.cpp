@@ -31,6 +31,20 @@ TEST_F(LoopTest, PumpUntilReturnsAtOnceWhenTheConditionHolds) {
   EXPECT_EQ(checks, 1);
 }
 
+TEST_F(LoopTest, PumpForOnTheVirtualClockMovesTimeAndFiresTimersOnTheWay) {
+  Timer t;
+  t.setInterval(300);
+  int ticks = 0;
+  t.onTimer = [&](Timer&) { ++ticks; };
+  const Millis start = app().now();
+  app().pumpFor(1000);
+  EXPECT_EQ(app().now() - start, 1000);
+  EXPECT_EQ(ticks, 3);
+  t.setEnabled(false);
+  app().pumpFor(500);
+  EXPECT_EQ(app().now() - start, 1500) << "no timer needed to get there";
+}
+
 TEST_F(LoopTest, AnInputEventForAFormThatIsGoneIsDropped) {
   WindowHandle gone;
   {

@@ -46,12 +46,12 @@ void pushButton(std::uint32_t window, Uint32 type, int x, int y) {
   SDL_PushEvent(&e);
 }
 
-// Runs the real loop for a while (the window system needs time to map and draw).
+// Runs the real loop for a while (the window system needs time to map and draw);
+// no timer runs, so this also shows that pumpFor sleeps to its end on its own.
 void pumpFor(std::chrono::milliseconds span) {
-  const auto end = std::chrono::steady_clock::now() + span;
-  Timer tick;
-  tick.setInterval(10);
-  app().pumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+  const auto start = std::chrono::steady_clock::now();
+  app().pumpFor(span.count());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, span - std::chrono::milliseconds(1)) << "the clock counts whole ms";
 }
 
 TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless) {
