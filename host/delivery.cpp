@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "net/manifest.h"
 
 namespace dm::host {
 
 std::unique_ptr<Delivery> Delivery::open(const std::string& folder, const std::vector<std::string>& names,
-                                         std::string& problem) {
+                                         FileHashes& hashes, std::string& problem) {
   std::unique_ptr<Delivery> d(new Delivery());
   for (const auto& name : names) {
     if (!net::isBundleFileName(name)) {
@@ -19,12 +21,14 @@ std::unique_ptr<Delivery> Delivery::open(const std::string& folder, const std::v
     std::string path = folder + "/" + name;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
+    std::optional<net::Sha256> hash;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF ||
+        !(hash = hashes.ofDescriptor(fd))) {
       if (fd >= 0) ::close(fd);
       problem = "client file " + name + " is missing on the host";
       return nullptr;
     }
-    d->files_.push_back({name, fd, static_cast<std::uint32_t>(st.st_size)});
+    d->files_.push_back({name, fd, static_cast<std::uint32_t>(st.st_size), *hash});
   }
   return d;
 }
@@ -35,34 +39,37 @@ Delivery::~Delivery() {
   }
 }
 
-std::optional<net::Message> Delivery::next(std::string& problem) {
+std::optional<net::Bytes> Delivery::nextFrame(std::string& problem) {
   if (current_ >= files_.size()) return std::nullopt;
   File& f = files_[current_];
   if (!begun_) {
     begun_ = true;
     sent_ = 0;
-    return net::FileBegin{f.name, f.size};
+    return net::encodeFrame(net::FileBegin{f.name, f.size});
   }
   if (sent_ == f.size) {
     ::close(f.fd);
     f.fd = -1;
     ++current_;
     begun_ = false;
-    return net::FileEnd{hasher_.finish()};
+    return net::encodeFrame(net::FileEnd{f.sha256});
   }
   std::size_t want = std::min<std::size_t>(net::kFileChunkSize, f.size - sent_);
-  net::FileChunk chunk;
-  chunk.data.resize(want);
-  ssize_t n = ::read(f.fd, chunk.data.data(), want);
+  net::Bytes frame(net::kFrameHeaderSize + want);
+  ssize_t n = ::read(f.fd, frame.data() + net::kFrameHeaderSize, want);
   if (n <= 0) {
     problem = "client file " + f.name + " could not be read to its end";
     current_ = files_.size();
     return std::nullopt;
   }
-  chunk.data.resize(static_cast<std::size_t>(n));
-  hasher_.update(chunk.data);
+  frame.resize(net::kFrameHeaderSize + static_cast<std::size_t>(n));
+  net::Bytes header;
+  net::ByteWriter w(header);
+  w.u8(static_cast<std::uint8_t>(net::FrameKind::FileChunk));
+  w.u32(static_cast<std::uint32_t>(n));
+  std::copy(header.begin(), header.end(), frame.begin());
   sent_ += static_cast<std::uint32_t>(n);
-  return chunk;
+  return frame;
 }
 
 }  // namespace dm::host

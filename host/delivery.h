@@ -10,25 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "host/file_hashes.h"
 #include "net/messages.h"
-#include "net/sha256.h"
 
 namespace dm::host {
 
 class Delivery {
  public:
-  // Opens each named file in `folder`. Nothing and `problem` set (one line
-  // naming the file) when a name is not a client file name or a file is missing.
+  // Opens each named file in `folder` and takes its hash from `hashes`.
+  // Nothing and `problem` set (one line naming the file) when a name is not a
+  // client file name or a file is missing.
   static std::unique_ptr<Delivery> open(const std::string& folder, const std::vector<std::string>& names,
-                                        std::string& problem);
+                                        FileHashes& hashes, std::string& problem);
   ~Delivery();
   Delivery(const Delivery&) = delete;
   Delivery& operator=(const Delivery&) = delete;
 
   std::uint16_t fileCount() const { return static_cast<std::uint16_t>(files_.size()); }
-  // The next frame of the delivery; nothing when it is complete, or when a file
-  // could not be read to its end (then `problem` is set).
-  std::optional<net::Message> next(std::string& problem);
+  // The next frame of the delivery, serialised (a file's bytes are read straight
+  // into their frame); nothing when it is complete, or when a file could not be
+  // read to its end (then `problem` is set).
+  std::optional<net::Bytes> nextFrame(std::string& problem);
 
  private:
   Delivery() = default;
@@ -36,12 +38,12 @@ class Delivery {
     std::string name;
     int fd = -1;
     std::uint32_t size = 0;
+    net::Sha256 sha256{};
   };
   std::vector<File> files_;
   std::size_t current_ = 0;
   bool begun_ = false;  // FileBegin of the current file sent
   std::uint32_t sent_ = 0;
-  net::Sha256Hasher hasher_;
 };
 
 }  // namespace dm::host

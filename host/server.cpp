@@ -104,7 +104,7 @@ int serve(const Settings& settings) {
   }
   HashPool pool(kHashThreads, kMaxPendingHashes);
   LoginThrottle throttle;
-  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash()};
+  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash(), {}};
 
   std::map<std::uint64_t, std::weak_ptr<Caller>> callers;
   std::uint64_t nextCaller = 1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/account_store.h"
+#include "host/file_hashes.h"
 #include "host/hash_pool.h"
 #include "host/host_runtime.h"
 #include "host/login_throttle.h"
@@ -27,6 +28,7 @@ struct ServerContext {
   std::optional<OneTimeToken>& token;
   std::string dataDir;  // absolute; also the current directory
   std::string decoyHash;
+  FileHashes fileHashes;
 };
 
 }  // namespace dm::host

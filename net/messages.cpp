@@ -248,8 +248,24 @@ Frame encode(const Message& message) {
   return f;
 }
 
-Decoded decode(const Frame& frame) {
+Bytes encodeFrame(const Message& message) {
+  Bytes out;
+  if (auto* chunk = std::get_if<FileChunk>(&message)) out.reserve(kFrameHeaderSize + chunk->data.size());
+  ByteWriter w(out);
+  w.u8(static_cast<std::uint8_t>(kindOf(message)));
+  w.u32(0);
+  std::visit([&](const auto& m) { put(w, m); }, message);
+  std::uint32_t length = static_cast<std::uint32_t>(out.size() - kFrameHeaderSize);
+  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  return out;
+}
+
+Decoded decode(Frame frame) {
   Decoded d;
+  if (frame.kind == FrameKind::FileChunk) {
+    d.message = FileChunk{std::move(frame.body)};
+    return d;
+  }
   ByteReader r(frame.body);
   std::string why;
   auto message = get(r, frame.kind, why);

@@ -171,14 +171,18 @@ using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, Cac
 
 FrameKind kindOf(const Message& message);
 Frame encode(const Message& message);
+// Header and body in one buffer, as serializeFrame(encode(message)) gives, with
+// one copy of the fields fewer.
+Bytes encodeFrame(const Message& message);
 
 struct Decoded {
   std::optional<Message> message;  // empty when the body does not fit its kind
   std::string reason;              // then: one line for the log
 };
 
-// Strict: a body with a short field or bytes left over is refused.
-Decoded decode(const Frame& frame);
+// Strict: a body with a short field or bytes left over is refused. A FileChunk
+// takes the frame's body over instead of copying it.
+Decoded decode(Frame frame);
 
 // Hello checks: empty when `hello` is one this side speaks with; else the line
 // that says why not (for the Error frame and the log).

@@ -77,12 +77,12 @@ bool Session::parseBuffered() {
       return !stopped_;
     }
     offset += r.used;
-    Decoded d = decode(r.frame);
+    Decoded d = decode(std::move(r.frame));
     if (!d.message) {
       fail(ErrorCode::Protocol, d.reason, CloseCause::BadInput);
       return !stopped_;
     }
-    if (inputMode_ == InputTimeout::ResetOnFrame) armInputTimer();
+    inputSince_ = Clock::now();
     const Error* error = std::get_if<Error>(&*d.message);
     std::string peerReason = error ? "the other side reported: " + error->text : "";
     if (callbacks_.onMessage) callbacks_.onMessage(std::move(*d.message));
@@ -91,12 +91,23 @@ bool Session::parseBuffered() {
   if (stopped_ || closing_) return !stopped_;
   std::memmove(input_.data(), input_.data() + offset, inputUsed_ - offset);
   inputUsed_ -= offset;
+  growForPendingFrame();
   return true;
+}
+
+// Once a frame's header is in, the buffer is made large enough for all of it,
+// so a large frame arrives in few reads. The parser has already refused a
+// length over the limit.
+void Session::growForPendingFrame() {
+  if (inputUsed_ < kFrameHeaderSize) return;
+  ByteReader header(ByteView(input_.data() + 1, 4));
+  std::size_t needed = kFrameHeaderSize + header.u32();
+  if (needed > input_.size()) input_.resize(needed);
 }
 
 void Session::send(const Message& message) {
   if (stopped_ || closing_) return;
-  sendRaw(serializeFrame(encode(message)));
+  sendRaw(encodeFrame(message));
 }
 
 void Session::sendRaw(Bytes bytes) {
@@ -112,16 +123,26 @@ void Session::writeNext() {
     if (closing_) link_.shutdownSend();
     return;
   }
+  // One write carries every queued frame up to a bound: fewer completions per byte.
+  constexpr std::size_t kMaxGather = 64;
+  constexpr std::size_t kMaxGatherBytes = 1024 * 1024;
+  std::vector<asio::const_buffer> buffers;
+  std::size_t bytes = 0;
+  for (const Bytes& frame : output_) {
+    if (buffers.size() == kMaxGather || (bytes > 0 && bytes + frame.size() > kMaxGatherBytes)) break;
+    buffers.emplace_back(asio::buffer(frame));
+    bytes += frame.size();
+  }
+  inFlight_ = buffers.size();
   writing_ = true;
-  armWriteTimer();
+  writeProgress_ = Clock::now();
+  if (!writeTimerArmed_) armWriteTimer(writeTimeout_);
   auto self = shared_from_this();
-  link_.asyncWrite(asio::buffer(output_.front()),
-                   [self](const asio::error_code& ec, std::size_t) { self->onWrite(ec); });
+  link_.asyncWrite(buffers, [self](const asio::error_code& ec, std::size_t) { self->onWrite(ec); });
 }
 
 void Session::onWrite(const asio::error_code& ec) {
   if (stopped_) return;
-  writeTimer_.cancel();
   if (ec) {
     if (closing_) {
       finish(closeInfo_.cause, closeInfo_.reason);
@@ -132,10 +153,14 @@ void Session::onWrite(const asio::error_code& ec) {
     }
     return;
   }
-  queuedBytes_ -= output_.front().size();
-  output_.pop_front();
+  for (; inFlight_ > 0; --inFlight_) {
+    queuedBytes_ -= output_.front().size();
+    output_.pop_front();
+  }
+  writeProgress_ = Clock::now();
+  writing_ = false;
   if (callbacks_.onSent && !closing_) callbacks_.onSent();
-  if (stopped_) return;
+  if (stopped_ || writing_) return;
   writeNext();
 }
 
@@ -144,16 +169,17 @@ void Session::setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, s
   inputMode_ = mode;
   inputCode_ = code;
   inputText_ = std::move(text);
-  armInputTimer();
-}
-
-void Session::armInputTimer() {
+  inputSince_ = Clock::now();
   ++inputGeneration_;
   if (inputAfter_.count() <= 0) {
     inputTimer_.cancel();
     return;
   }
-  inputTimer_.expires_after(inputAfter_);
+  armInputTimer(inputAfter_);
+}
+
+void Session::armInputTimer(Millis after) {
+  inputTimer_.expires_after(after);
   auto self = shared_from_this();
   std::uint64_t generation = inputGeneration_;
   inputTimer_.async_wait(
@@ -162,22 +188,31 @@ void Session::armInputTimer() {
 
 void Session::onInputTimer(const asio::error_code& ec, std::uint64_t generation) {
   if (stopped_ || closing_ || ec || generation != inputGeneration_) return;
+  if (inputMode_ == InputTimeout::ResetOnFrame) {
+    auto idle = std::chrono::duration_cast<Millis>(Clock::now() - inputSince_);
+    if (idle < inputAfter_) return armInputTimer(inputAfter_ - idle);
+  }
   fail(inputCode_, inputText_, CloseCause::Timeout);
 }
 
-void Session::armWriteTimer() {
-  writeTimer_.expires_after(writeTimeout_);
+void Session::armWriteTimer(Millis after) {
+  writeTimerArmed_ = true;
+  writeTimer_.expires_after(after);
   auto self = shared_from_this();
-  writeTimer_.async_wait([self](const asio::error_code& ec) {
-    if (ec || self->stopped_ || !self->writing_) return;
-    self->finish(CloseCause::Timeout, "a write did not complete within " +
-                                          std::to_string(self->writeTimeout_.count()) + " ms");
-  });
+  writeTimer_.async_wait([self](const asio::error_code& ec) { self->onWriteTimer(ec); });
+}
+
+void Session::onWriteTimer(const asio::error_code& ec) {
+  writeTimerArmed_ = false;
+  if (ec || stopped_ || !writing_) return;
+  auto stalled = std::chrono::duration_cast<Millis>(Clock::now() - writeProgress_);
+  if (stalled < writeTimeout_) return armWriteTimer(writeTimeout_ - stalled);
+  finish(CloseCause::Timeout, "a write did not complete within " + std::to_string(writeTimeout_.count()) + " ms");
 }
 
 void Session::fail(ErrorCode code, const std::string& text, CloseCause cause) {
   if (stopped_ || closing_) return;
-  Bytes frame = serializeFrame(encode(Error{code, text}));
+  Bytes frame = encodeFrame(Error{code, text});
   beginClosing(cause, text);
   sendRaw(std::move(frame));
 }

@@ -86,11 +86,13 @@ class Session : public std::enable_shared_from_this<Session> {
   void readMore();
   void onRead(const asio::error_code& ec, std::size_t n);
   bool parseBuffered();
+  void growForPendingFrame();
   void writeNext();
   void onWrite(const asio::error_code& ec);
-  void armInputTimer();
+  void armInputTimer(Millis after);
   void onInputTimer(const asio::error_code& ec, std::uint64_t generation);
-  void armWriteTimer();
+  void armWriteTimer(Millis after);
+  void onWriteTimer(const asio::error_code& ec);
   void finish(CloseCause cause, const std::string& reason);
   void beginClosing(CloseCause cause, const std::string& reason);
 
@@ -102,13 +104,18 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t inputUsed_ = 0;
   std::deque<Bytes> output_;
   std::size_t queuedBytes_ = 0;
+  std::size_t inFlight_ = 0;  // frames at the front of output_ that the current write carries
   bool writing_ = false;
   bool stopped_ = false;
   bool closing_ = false;  // fail() was called: drain, then close
   CloseInfo closeInfo_;
 
+  // The deadlines are armed lazily: a frame or a write only notes the time, and
+  // an expiring timer re-arms itself for what is left, so busy links do not pay
+  // a timer operation per frame.
   asio::steady_timer inputTimer_;
   std::uint64_t inputGeneration_ = 0;
+  Clock::time_point inputSince_;
   Millis inputAfter_{0};
   InputTimeout inputMode_ = InputTimeout::Fixed;
   ErrorCode inputCode_ = ErrorCode::IdleTimeout;
@@ -116,6 +123,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   asio::steady_timer writeTimer_;
   Millis writeTimeout_{60000};
+  bool writeTimerArmed_ = false;
+  Clock::time_point writeProgress_;
   asio::steady_timer lingerTimer_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "net/frame_parser.h"
+#include "net/sha256.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,12 +28,18 @@ class DeliveryFiles : public ::testing::Test {
 
 TEST_F(DeliveryFiles, FramesPerFileInOrderWithTheirHashes) {
   std::string problem;
-  auto d = Delivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, problem);
+  FileHashes hashes;
+  auto d = Delivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, hashes, problem);
   ASSERT_TRUE(d) << problem;
   EXPECT_EQ(d->fileCount(), 3);
   std::vector<std::string> seen;
   net::Bytes content;
-  while (auto m = d->next(problem)) {
+  while (auto bytes = d->nextFrame(problem)) {
+    net::ParseResult parsed = net::FrameParser().parse(*bytes);
+    ASSERT_EQ(parsed.status, net::ParseStatus::Frame);
+    ASSERT_EQ(parsed.used, bytes->size());
+    auto m = net::decode(std::move(parsed.frame)).message;
+    ASSERT_TRUE(m);
     if (auto* b = std::get_if<net::FileBegin>(&*m)) {
       seen.push_back("begin " + b->name + " " + std::to_string(b->size));
       content.clear();
@@ -61,9 +70,25 @@ TEST_F(DeliveryFiles, MissingFileOrForeignNameIsKnownBeforeAnyFrame) {
   };
   for (const auto& c : cases) {
     std::string problem;
-    EXPECT_FALSE(Delivery::open(dir_.string(), c.names, problem));
+    FileHashes hashes;
+    EXPECT_FALSE(Delivery::open(dir_.string(), c.names, hashes, problem));
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
   }
+}
+
+// A rewritten file gets a new hash even when its size stays the same.
+TEST_F(DeliveryFiles, HashesFollowTheFileNotItsName) {
+  FileHashes hashes;
+  std::string path = (dir_ / "cpvp2.wav").string();
+  auto before = hashes.ofPath(path);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(*before, net::sha256Of(net::Bytes{'R', 'I', 'F', 'F'}));
+  EXPECT_EQ(hashes.ofPath(path), before);
+  std::ofstream(path, std::ios::trunc) << "WAVE";
+  auto later = fs::last_write_time(path) + std::chrono::seconds(1);
+  fs::last_write_time(path, later);
+  EXPECT_EQ(hashes.ofPath(path), net::sha256Of(net::Bytes{'W', 'A', 'V', 'E'}));
+  EXPECT_FALSE(hashes.ofPath((dir_ / "nothing.wav").string()));
 }
 
 }  // namespace

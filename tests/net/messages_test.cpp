@@ -53,6 +53,13 @@ TEST(Messages, EachKindSurvivesEncodeAndDecode) {
   }
 }
 
+TEST(Messages, EncodeFrameIsHeaderAndBodyInOne) {
+  for (const Message& m : samples()) {
+    SCOPED_TRACE(frameKindName(kindOf(m)));
+    EXPECT_EQ(encodeFrame(m), serializeFrame(encode(m)));
+  }
+}
+
 TEST(Messages, DecodedFieldsAreTheSentOnes) {
   Decoded d = decode(encode(DialogShow{8, 18, "T", {9, 9}, {{600, "ann"}, {619, ""}}}));
   ASSERT_TRUE(d.message);
