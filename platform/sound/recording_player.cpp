@@ -15,7 +15,7 @@ void RecordingPlayer::play(std::string_view name, const std::filesystem::path&, 
   r.lengthMs = info.lengthMs();
   r.startMs = clock.now();
   r.endMs = r.startMs + r.lengthMs;
-  records_.push_back(r);
+  add(r);
   if (wait == Wait::Yes) clock.block(r.lengthMs);
 }
 
@@ -26,18 +26,24 @@ void RecordingPlayer::skip(std::string_view name, Wait wait) {
   r.name = std::string(name);
   r.wait = wait;
   r.startMs = r.endMs = ui::app().clock().now();
-  records_.push_back(r);
+  add(r);
+}
+
+void RecordingPlayer::add(PlayRecord record) {
+  if (records_.size() == kKept) records_.pop_front();
+  records_.push_back(std::move(record));
 }
 
 void RecordingPlayer::stop() { cutOffPlaying(); }
 
+// Only the newest sound can still be playing: each play cuts off the one before.
 void RecordingPlayer::cutOffPlaying() {
+  if (records_.empty()) return;
+  PlayRecord& r = records_.back();
   const auto now = ui::app().clock().now();
-  for (auto& r : records_) {
-    if (r.found && !r.cutOff && r.endMs > now) {
-      r.endMs = now;
-      r.cutOff = true;
-    }
+  if (r.found && !r.cutOff && r.endMs > now) {
+    r.endMs = now;
+    r.cutOff = true;
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <deque>
 
 #include "platform/sound/player.h"
 
@@ -15,12 +15,15 @@ public:
   void skip(std::string_view name, Wait wait) override;
   void stop() override;
 
-  const std::vector<PlayRecord>& records() const { return records_; }
+  // The newest records, at most kKept of them: a headless program may run for long.
+  static constexpr std::size_t kKept = 4096;
+  const std::deque<PlayRecord>& records() const { return records_; }
   void clear() { records_.clear(); }
 
 private:
+  void add(PlayRecord record);
   void cutOffPlaying();
-  std::vector<PlayRecord> records_;
+  std::deque<PlayRecord> records_;
 };
 
 }  // namespace dm::snd

@@ -101,7 +101,8 @@ void stop() { player().stop(); }
 std::vector<PlayRecord> recorded() {
   player();
   auto* rec = service().recording;
-  return rec ? rec->records() : std::vector<PlayRecord>{};
+  if (!rec) return {};
+  return {rec->records().begin(), rec->records().end()};
 }
 
 void clearRecorded() {

@@ -49,8 +49,9 @@ struct PlayRecord {
   bool cutOff = false;              // a later play() or stop() ended it early
 };
 
-// The recording backend's log, oldest first; empty under the SDL backend. The
-// end of a sound still playing is its natural end until something cuts it off.
+// The recording backend's log, oldest first (the newest 4096 plays); empty under the
+// SDL backend. The end of a sound still playing is its natural end until something
+// cuts it off.
 std::vector<PlayRecord> recorded();
 void clearRecorded();
 

@@ -32,7 +32,10 @@ void Control::setParent(WinControl& parent) {
   parent.adopt(std::move(self));
 }
 
-Rect Control::formRect() const { return Rect::sized(toForm({0, 0}).x, toForm({0, 0}).y, width(), height()); }
+Rect Control::formRect() const {
+  const Point origin = toForm({0, 0});
+  return Rect::sized(origin.x, origin.y, width(), height());
+}
 
 Point Control::toForm(Point local) const {
   Point p = local;

@@ -31,12 +31,12 @@ public:
 // A window without a display: it keeps what was presented to it.
 class HeadlessWindow final : public NativeWindow {
 public:
-  void setTitle(const std::string& title) override { title_ = title; }
+  void setTitle(const std::string&) override {}
   void setIcon(const gfx::Picture&) override {}
   void setGeometry(const Rect& screen) override;
   void setFrame(bool, bool) override {}
-  void show() override { shown_ = true; }
-  void hide() override { shown_ = false; }
+  void show() override {}
+  void hide() override {}
   void raise() override {}
   void setModalFor(NativeWindow*) override {}
   void present(const gfx::Canvas& surface, const Rect& rect) override;
@@ -46,8 +46,6 @@ public:
 
 private:
   gfx::Canvas screen_{1, 1};
-  std::string title_;
-  bool shown_ = false;
   int presents_ = 0;
 };
 

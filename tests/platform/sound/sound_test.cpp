@@ -112,6 +112,14 @@ TEST_F(SoundTest, MissingAndUnplayableFilesAreSkippedInSilenceWithoutWaiting) {
   EXPECT_TRUE(log[0].cutOff) << "asking for another sound silences the one playing";
 }
 
+TEST_F(SoundTest, ALongRunKeepsOnlyTheNewestRecords) {
+  for (int i = 0; i < 5000; ++i) play("n" + std::to_string(i) + ".wav", Wait::No);
+  const auto log = recorded();
+  ASSERT_EQ(log.size(), 4096u);
+  EXPECT_EQ(log.front().name, "n904.wav");
+  EXPECT_EQ(log.back().name, "n4999.wav");
+}
+
 TEST_F(SoundTest, TheHeadlessUiBringsTheRecordingBackend) { EXPECT_EQ(backendKind(), BackendKind::Recording); }
 
 }  // namespace
