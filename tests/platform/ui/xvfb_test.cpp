@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/gfx/png.h"
 #include "platform/ui/headless/headless.h"
@@ -73,6 +74,19 @@ TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless
   EXPECT_EQ(form.clicks, 1);
   EXPECT_EQ(form.label->caption(), "Pressed");
   pumpFor(std::chrono::milliseconds(200));
+
+  // Work posted from another thread wakes SDL's wait; the timer only bounds a failure.
+  Timer fallback;
+  fallback.setInterval(5000);
+  const auto before = std::chrono::steady_clock::now();
+  bool arrived = false;
+  std::thread network([&arrived] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    app().post([&arrived] { arrived = true; });
+  });
+  app().pumpUntil([&] { return arrived; });
+  network.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the post woke the loop";
 
   const auto dump = std::filesystem::path(::testing::TempDir()) / "sample_headless.dump";
   const std::string command = std::string(DM_RENDER_SAMPLE) + " " + dump.string();
