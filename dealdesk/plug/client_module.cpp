@@ -21,7 +21,7 @@ uint16_t saturatedScore(int32_t credits) {
   return static_cast<uint16_t>(std::clamp<int32_t>(credits, 0, 0xFFFF));
 }
 
-ClientModule::ClientModule(GameWindowFactory factory) : factory_(factory) {}
+ClientModule::ClientModule(GameWindowFactory factory) : factory_(std::move(factory)) {}
 
 uint16_t ClientModule::init(uint32_t inst) {
   if (!window_) {

@@ -11,6 +11,8 @@ class Form1Window final : public GameWindowPort {
  public:
   // PLUGDESTROY may come while a message box of the window is open (the terminal
   // handles its network inside that box's loop too); the window outlives the box.
+  explicit Form1Window(SeedSource seedSource)
+      : form_(std::make_unique<TForm1>(std::move(seedSource))) {}
   ~Form1Window() override { TForm1::dispose(std::move(form_)); }
 
   uint16_t connectionState() const override { return form_->ConnectionState; }
@@ -24,7 +26,7 @@ class Form1Window final : public GameWindowPort {
   TForm1& form() { return *form_; }
 
  private:
-  std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
+  std::unique_ptr<TForm1> form_;
 };
 
 // The handle of the terminal's form, found among the application's forms, so a
@@ -40,9 +42,9 @@ ui::WindowHandle ownerHandle(uintptr_t ownerWindow) {
 
 }  // namespace
 
-std::unique_ptr<GameWindowPort> createForm1Window(uintptr_t ownerWindow) {
+std::unique_ptr<GameWindowPort> createForm1Window(uintptr_t ownerWindow, SeedSource seedSource) {
   ui::app().setOwnerWindow(ownerHandle(ownerWindow));
-  auto window = std::make_unique<Form1Window>();
+  auto window = std::make_unique<Form1Window>(std::move(seedSource));
   window->form().show();
   return window;
 }

@@ -4,6 +4,7 @@
 #define DM_DEALDESK_PLUG_GAME_WINDOW_PORT_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/plug_message.h"
@@ -32,7 +33,7 @@ class GameWindowPort {
 
 // Creates the game window (its creation handler runs), owned by the terminal's
 // window `ownerWindow` (a dm::ui::Form* as an integer, 0 for none), and shows it.
-using GameWindowFactory = std::unique_ptr<GameWindowPort> (*)(uintptr_t ownerWindow);
+using GameWindowFactory = std::function<std::unique_ptr<GameWindowPort>(uintptr_t ownerWindow)>;
 
 }  // namespace dm
 

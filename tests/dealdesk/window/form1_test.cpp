@@ -14,6 +14,7 @@
 #include "platform/res/resources.h"
 #include "platform/sound/sound.h"
 #include "platform/ui/headless/headless.h"
+#include "tests/dealdesk/window/paying_seed.h"
 
 namespace dm {
 namespace {
@@ -232,19 +233,8 @@ TEST_F(Form1Test, HoldMarksShowOnTheScreenWhenToggled) {
   EXPECT_GT(redPixels(), 40) << "the Hold mark is drawn before the next event";
 }
 
-// The first seed from 1 on whose first hand, drawn without holds, pays.
-uint64_t seedOfAPayingHand() {
-  for (uint64_t seed = 1; seed < 1000; ++seed) {
-    TForm1 form(fixedSeed(seed));
-    form.DealOrDrawClick(*form.DealOrDraw);
-    form.DealOrDrawClick(*form.DealOrDraw);
-    if (form.Controller().Counting()) return seed;
-  }
-  return 0;
-}
-
 TEST_F(Form1Test, APayingHandIsCountedUpAndFlashes) {
-  const uint64_t seed = seedOfAPayingHand();
+  const uint64_t seed = test::seedOfAPayingHand();
   ASSERT_NE(seed, 0u);
   auto form = openForm(seed);
   headless::click(*form->DealOrDraw);
@@ -290,7 +280,7 @@ TEST_F(Form1Test, TheCloseRequestHidesTheWindowAndAsksToEndTheGame) {
 }
 
 TEST_F(Form1Test, TimerTicksGoOnWhileTheExitBoxIsOpen) {
-  const uint64_t seed = seedOfAPayingHand();
+  const uint64_t seed = test::seedOfAPayingHand();
   auto form = openForm(seed);
   headless::click(*form->DealOrDraw);
   headless::click(*form->DealOrDraw);
