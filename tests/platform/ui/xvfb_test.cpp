@@ -100,6 +100,8 @@ TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless
 
   Display* x = XOpenDisplay(display);
   ASSERT_NE(x, nullptr);
+  // A window not yet viewable makes XGetImage fail; Xlib's default handler would exit.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const std::uint64_t window = sdl::x11Window(form);
   ASSERT_NE(window, 0u);
   std::vector<std::int32_t> shown;
