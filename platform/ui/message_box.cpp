@@ -11,6 +11,8 @@ namespace {
 constexpr gfx::TColor kKey = gfx::rgb(128, 128, 0);
 constexpr int kMargin = 12;
 constexpr int kPicture = 32;
+// Lines longer than this are broken between words.
+constexpr int kWrapWidth = 420;
 
 std::array<gfx::Picture, 4>& customPictures() {
   static std::array<gfx::Picture, 4> pictures;
@@ -83,6 +85,31 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
+// Breaks a line between words so that no piece is wider than kWrapWidth, unless a
+// single word is.
+void wrapInto(std::vector<std::string>& out, const std::string& line, const gfx::Font& font) {
+  if (font.textWidth(line) <= kWrapWidth) {
+    out.push_back(line);
+    return;
+  }
+  std::string current;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t space = line.find(' ', at);
+    const std::string word = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    const std::string joined = current.empty() ? word : current + " " + word;
+    if (!current.empty() && font.textWidth(joined) > kWrapWidth) {
+      out.push_back(current);
+      current = word;
+    } else {
+      current = joined;
+    }
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  out.push_back(current);
+}
+
 }  // namespace
 
 std::string_view messageCaption(MessageKind kind) {
@@ -111,7 +138,8 @@ gfx::Picture MessageBox::pictureFor(MessageKind kind) {
   return {};
 }
 
-MessageBox::MessageBox(std::string_view text, MessageKind kind) : text_(text), kind_(kind), lines_(splitLines(text)) {
+MessageBox::MessageBox(std::string_view text, MessageKind kind) : text_(text), kind_(kind) {
+  for (const auto& line : splitLines(text)) wrapInto(lines_, line, font());
   setCaption(std::string(messageCaption(kind)));
   setBorderStyle(BorderStyle::bsDialog);
   setBorderIcons(BorderIcons::biSystemMenu);

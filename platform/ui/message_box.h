@@ -16,7 +16,8 @@ enum class MessageKind { Warning, Information, Error, Plain };
 std::string_view messageCaption(MessageKind kind);
 
 // Shows a modal message box centred on the screen: the kind's caption and picture
-// (none for Plain), the text (lines broken at '\n') and one "&OK" button answering
+// (none for Plain), the text (lines broken at '\n' and between words when long) and
+// one "&OK" button answering
 // Enter and Escape. Runs a nested loop on the application's clock (timers go on,
 // input to other windows is refused) and returns whether it was left with OK; only
 // the box's close command returns false. `owner` 0 means the application's owner

@@ -68,6 +68,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
                                            AnswerCase{"Close", headless::Answer::close, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ModalTest, LongTextIsBrokenBetweenWordsAndTheBoxGrowsToHoldIt) {
+  const std::string longLine(60, 'x');
+  const std::string text = longLine + " " + longLine + " " + longLine;
+  int width = 0;
+  int oneLineHeight = 0;
+  headless::onModal([&](Form& box) {
+    width = box.width();
+    headless::key(box, Key::Enter);
+  });
+  showMessage(text, MessageKind::Plain);
+  EXPECT_LT(width, 600) << "wrapped, not one 180-character line";
+  headless::onModal([&](Form& box) {
+    oneLineHeight = box.height();
+    headless::key(box, Key::Enter);
+  });
+  showMessage("short", MessageKind::Plain);
+  MessageBox tall(text, MessageKind::Plain);
+  EXPECT_GT(tall.height(), oneLineHeight);
+  EXPECT_GT(tall.width(), gfx::Font{}.textWidth(longLine));
+}
+
 TEST_F(ModalTest, TimersKeepFiringWhileABoxIsOpenOnTheSameClock) {
   Timer t;
   t.setInterval(200);
