@@ -195,12 +195,10 @@ void HostRuntime::callerGone(CallerPort& caller) {
     Instance* i = find(inst, "link drop");
     if (!i) continue;
     i->status = LinkStatus::Dropped;
+    i->caller = nullptr;
     log(*i, "the caller's link dropped");
     process(*i);
-    if (Instance* still = find(inst, "link drop")) {
-      still->caller = nullptr;
-      destroy(inst);
-    }
+    destroy(inst);
   }
 }
 
@@ -213,6 +211,7 @@ void HostRuntime::endAll() {
   for (std::uint32_t inst : rest) destroy(inst);
 }
 
+// Quietly does nothing for an instance that has already ended.
 void HostRuntime::destroy(std::uint32_t inst) {
   auto it = instances_.find(inst);
   if (it == instances_.end() || it->second.destroying) return;
