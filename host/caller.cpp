@@ -1,6 +1,7 @@
 #include "host/caller.h"
 
 #include <sodium.h>
+#include <unistd.h>
 
 #include <asio/post.hpp>
 
@@ -28,13 +29,14 @@ std::string addressOf(const std::string& peer) {
 }
 
 std::optional<net::Bytes> readWholeFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  int fd = net::openRegularFile(path);
+  if (fd < 0) return std::nullopt;
   net::Bytes out;
   std::uint8_t buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < (1u << 20)) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 && out.size() < (1u << 20)) out.insert(out.end(), buf, buf + n);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "net/manifest.h"
+#include "net/sha256.h"
 
 namespace dm::host {
 
@@ -19,10 +20,10 @@ std::unique_ptr<Delivery> Delivery::open(const std::string& folder, const std::v
       return nullptr;
     }
     std::string path = folder + "/" + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = net::openRegularFile(path);
     struct stat st {};
     std::optional<net::Sha256> hash;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF ||
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > 0x7FFFFFFF ||
         !(hash = hashes.ofDescriptor(fd))) {
       if (fd >= 0) ::close(fd);
       problem = "client file " + name + " is missing on the host";

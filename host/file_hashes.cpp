@@ -28,7 +28,7 @@ std::optional<net::Sha256> FileHashes::ofDescriptor(int fd) {
 }
 
 std::optional<net::Sha256> FileHashes::ofPath(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = net::openRegularFile(path);
   if (fd < 0) return std::nullopt;
   auto hash = ofDescriptor(fd);
   ::close(fd);

@@ -22,7 +22,7 @@ net::Sha256 digestOf(const std::string& s) {
 }  // namespace
 
 std::optional<OneTimeToken> OneTimeToken::fromFile(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot read the token file " + path;
     return std::nullopt;

@@ -3,7 +3,12 @@
 #include <openssl/evp.h>
 #include <sodium.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <vector>
 #include <stdexcept>
 #include <utility>
 
@@ -44,16 +49,27 @@ Sha256 sha256Of(ByteView bytes) {
   return h.finish();
 }
 
+int openRegularFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::optional<Sha256> sha256OfFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  int fd = openRegularFile(path);
+  if (fd < 0) return std::nullopt;
   Sha256Hasher h;
-  std::uint8_t buffer[64 * 1024];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) h.update({buffer, n});
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  ssize_t n;
+  while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) h.update({buffer.data(), static_cast<std::size_t>(n)});
+  ::close(fd);
+  if (n < 0) return std::nullopt;
   return h.finish();
 }
 

@@ -29,8 +29,13 @@ class Sha256Hasher {
 };
 
 Sha256 sha256Of(ByteView bytes);
-// Nothing when the file cannot be read.
+// Nothing when the file cannot be read or is not a regular file.
 std::optional<Sha256> sha256OfFile(const std::string& path);
+
+// A read-only descriptor of the regular file at `path`, or -1. It never waits:
+// a named pipe (or any other special file) in a file's place is refused
+// instead of blocking the caller until somebody writes to it.
+int openRegularFile(const std::string& path);
 
 // Lower-case hexadecimal, two digits a byte.
 std::string toHex(ByteView bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/frame_parser.h"
+#include "tests/common/named_pipe.h"
 #include "net/sha256.h"
 
 #include <filesystem>
@@ -74,6 +75,22 @@ TEST_F(DeliveryFiles, MissingFileOrForeignNameIsKnownBeforeAnyFrame) {
     EXPECT_FALSE(Delivery::open(dir_.string(), c.names, hashes, problem));
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
   }
+}
+
+// The host's one thread must not wait for a writer that never comes.
+TEST_F(DeliveryFiles, NamedPipeInAFilesPlaceIsMissingWithoutWaiting) {
+  test::NamedPipe pipe((dir_ / "cpvp3.wav").string());
+  ASSERT_TRUE(pipe.ok());
+  std::string problem;
+  bool refused = false;
+  FileHashes hashes;
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] {
+    refused = !Delivery::open(dir_.string(), {"dealdesk.dll", "cpvp3.wav"}, hashes, problem);
+  }));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(problem, "client file cpvp3.wav is missing on the host");
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { EXPECT_FALSE(hashes.ofPath((dir_ / "cpvp3.wav").string())); }));
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { EXPECT_FALSE(net::sha256OfFile((dir_ / "cpvp3.wav").string())); }));
 }
 
 // A rewritten file gets a new hash even when its size stays the same.

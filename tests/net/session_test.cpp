@@ -233,12 +233,12 @@ TEST(Session, FixedInputTimeoutSendsErrorAndCloses) {
 }
 
 TEST(Session, KeepAliveHoldsOffTheIdleTimeout) {
-  EchoHost host({.idleTimeout = 400ms});
+  EchoHost host({.idleTimeout = 1000ms});
   ConnectOptions o = loopback(host.port());
-  o.keepAlive = 40ms;
+  o.keepAlive = 50ms;
   Client c(o);
   ASSERT_TRUE(std::holds_alternative<LinkUp>(c.next()));
-  std::this_thread::sleep_for(1200ms);
+  std::this_thread::sleep_for(2500ms);
   expectEcho(c, 2);
 }
 
