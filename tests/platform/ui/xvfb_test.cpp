@@ -14,10 +14,6 @@
 #include "platform/ui/sdl/sdl.h"
 #include "tests/platform/ui/sample_form.h"
 
-// SDL's video start-up opens the session bus, and libdbus keeps one buffer for the
-// life of the process; that is the system library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace dm::ui::test {
 namespace {
 
