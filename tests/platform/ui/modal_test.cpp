@@ -104,6 +104,26 @@ TEST_F(ModalTest, TimersKeepFiringWhileABoxIsOpenOnTheSameClock) {
   EXPECT_EQ(app().now() - start, 1000);
 }
 
+TEST_F(ModalTest, WindowsBehindABoxKeepRepaintingFromTimers) {
+  TestForm main(100, 60, gfx::clWhite);
+  auto& card = main.add<Probe>(gfx::clRed);
+  card.setBounds(10, 10, 20, 20);
+  app().processPending();
+  Timer flash;
+  flash.setInterval(200);
+  flash.onTimer = [&](Timer&) { card.setVisible(!card.visible()); };
+  std::vector<gfx::TColor> seen;
+  headless::onModal([&](Form& box) {
+    for (int i = 0; i < 3; ++i) {
+      headless::advance(200);
+      seen.push_back(headless::pixel(main, 15, 15));
+    }
+    headless::key(box, Key::Enter);
+  });
+  showMessage("Exiting", MessageKind::Information, main.handle());
+  EXPECT_EQ(seen, (std::vector<gfx::TColor>{gfx::clWhite, gfx::clRed, gfx::clWhite}));
+}
+
 TEST_F(ModalTest, InputToOtherWindowsIsRefusedWhileABoxIsOpen) {
   TestForm main(200, 100);
   auto& button = main.add<Button>();
