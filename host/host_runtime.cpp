@@ -123,7 +123,7 @@ std::uint16_t HostRuntime::verifyClient(std::uint32_t inst, const net::CacheRepo
   Instance* i = find(inst, "PLUGDLLVERIFY");
   if (!i) return 7;
   std::uint8_t fixed[kFixedInfoSize] = {};
-  std::memcpy(fixed, report.fixedInfo.data(), std::min(report.fixedInfo.size(), sizeof fixed));
+  std::copy_n(report.fixedInfo.begin(), std::min(report.fixedInfo.size(), sizeof fixed), fixed);
   char company[kVersionText + 1], internal[kVersionText + 1], version[kVersionText + 1],
       description[kVersionText + 1];
   fillVersionText(company, report.companyName);
