@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <asio/signal_set.hpp>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -33,28 +34,20 @@ int fail(const std::string& line) {
 }
 
 std::optional<asio::ip::tcp::endpoint> parseListen(const std::string& text, std::string& error) {
+  error = "--listen: '" + text + "' is not a numeric ADDRESS:PORT (e.g. 127.0.0.1:7341 or [::1]:7341)";
   auto colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-    error = "--listen: '" + text + "' is not ADDRESS:PORT (e.g. 127.0.0.1:7341)";
-    return std::nullopt;
-  }
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
   std::string host = text.substr(0, colon);
-  if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   asio::error_code ec;
   auto address = asio::ip::make_address(host, ec);
-  unsigned long port = 0;
-  try {
-    std::size_t used = 0;
-    port = std::stoul(text.substr(colon + 1), &used);
-    if (used != text.size() - colon - 1) port = 70000;
-  } catch (const std::exception&) {
-    port = 70000;
-  }
-  if (ec || port > 65535) {
-    error = "--listen: '" + text + "' is not a numeric ADDRESS:PORT (e.g. 127.0.0.1:7341)";
-    return std::nullopt;
-  }
-  return asio::ip::tcp::endpoint(address, static_cast<std::uint16_t>(port));
+  std::uint16_t port = 0;
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  auto [end, bad] = std::from_chars(first, last, port);
+  if (ec || first == last || bad != std::errc() || end != last) return std::nullopt;
+  error.clear();
+  return asio::ip::tcp::endpoint(address, port);
 }
 
 void announceReady(int fd, const asio::ip::tcp::endpoint& ep) {
