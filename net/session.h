@@ -41,7 +41,8 @@ struct CloseInfo {
 struct SessionCallbacks {
   std::function<void(Message&&)> onMessage;
   std::function<void(const CloseInfo&)> onClose;
-  // After each completed write; for senders that keep the queue topped up.
+  // After each completed write (one write may carry several queued frames);
+  // for senders that keep the queue topped up.
   std::function<void()> onSent;
 };
 

@@ -100,9 +100,12 @@ std::string HostProcess::log() const {
   return s.str();
 }
 
-bool HostProcess::waitForLog(const std::string& text) const {
+bool HostProcess::waitForLog(const std::string& text, int times) const {
   for (int i = 0; i < 1000; ++i) {
-    if (log().find(text) != std::string::npos) return true;
+    std::string all = log();
+    int seen = 0;
+    for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++seen;
+    if (seen >= times) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;

@@ -33,8 +33,8 @@ class HostProcess {
   int stop();
   // What the host has logged so far.
   std::string log() const;
-  // Waits (up to 10 s) until the log holds `text`.
-  bool waitForLog(const std::string& text) const;
+  // Waits (up to 10 s) until the log holds `text` at least `times` times.
+  bool waitForLog(const std::string& text, int times = 1) const;
 
  private:
   pid_t pid_ = -1;

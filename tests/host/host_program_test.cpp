@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "common/top_ten_table.h"
 #include "platform/res/dialog_template.h"
@@ -193,6 +194,30 @@ TEST_F(HostProgram, BadFramesCloseOnlyThatCaller) {
   }
   GameStartResult g = alice->startGame(cache("alice"));
   EXPECT_TRUE(g.started) << g.failure;
+}
+
+// Callers that send random frames, well-formed or not, in any state: each is
+// closed or ignored, and afterwards a well-behaved caller plays as usual.
+TEST_F(HostProgram, RandomFramesFromManyCallersLeaveTheHostServing) {
+  serve();
+  std::mt19937 rng(20261222);
+  for (int caller = 0; caller < 24; ++caller) {
+    net::test::RawClient raw(host_->port());
+    raw.send(net::Hello{net::kProtocolVersion, "noise"});
+    if (caller % 3 == 0) raw.send(net::Login{net::LoginMethod::Password, "alice", "wrong"});
+    for (int frame = 0; frame < 20; ++frame) {
+      net::Frame f{static_cast<net::FrameKind>(1 + rng() % 17), net::Bytes(rng() % 40)};
+      for (auto& b : f.body) b = static_cast<std::uint8_t>(rng() % 4 ? rng() % 3 : rng());
+      raw.write(net::serializeFrame(f));
+    }
+  }
+  auto alice = loggedIn("alice", kAlicePassword);
+  GameStartResult g = alice->startGame(cache("alice"));
+  ASSERT_TRUE(g.started) << g.failure;
+  alice->sendPlug(g.start.instance, smOpen);
+  EXPECT_EQ(alice->nextPlugCode(), smOpenAck);
+  EXPECT_TRUE(host_->waitForLog("noise", 24)) << "every noisy caller got as far as Hello";
+  EXPECT_TRUE(host_->waitForLog(": link closed: ", 24)) << host_->log();
 }
 
 TEST_F(HostProgram, IncompatibleProtocolVersionIsRefused) {
