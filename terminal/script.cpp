@@ -49,8 +49,17 @@ void click(ui::Control& control) {
 
 void runFor(ui::Millis ms) {
   if (headlessUi()) return ui::headless::advance(ms);
-  const ui::Millis until = ui::app().now() + ms;
-  ui::app().pumpUntil([&] { return ui::app().now() >= until; });
+  // A timer of its own: the game may have none running, and then nothing
+  // else would wake the loop at the end.
+  bool over = false;
+  ui::Timer end;
+  end.setInterval(std::max<ui::Millis>(ms, 1));
+  end.onTimer = [&over](ui::Timer& t) {
+    over = true;
+    t.setEnabled(false);
+  };
+  end.setEnabled(true);
+  ui::app().pumpUntil([&] { return over; });
 }
 
 void printWindow(const char* role, const ui::Form* form) {

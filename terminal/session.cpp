@@ -223,6 +223,7 @@ void Session::onGameStart(const net::GameStart& start) {
   window_.setProgress(1, 1, "The game files are verified");
   setPhase(Phase::Playing, "Playing " + (start.title.empty() ? std::string("the game") : start.title));
   library_->PLUGINIT(game_, 0);
+  if (ui::Form* game = gameWindow()) window_.placeBeside(*game);
 }
 
 void Session::onPlugData(const net::PlugData& data) {

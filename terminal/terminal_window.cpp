@@ -1,5 +1,7 @@
 #include "terminal/terminal_window.h"
 
+#include <algorithm>
+
 namespace dm::term {
 
 namespace {
@@ -96,5 +98,15 @@ void TerminalWindow::setProgress(std::uint64_t done, std::uint64_t total, const 
 }
 
 void TerminalWindow::offerPlayAgain(bool on) { playAgain_->setVisible(on); }
+
+void TerminalWindow::placeBeside(const ui::Form& game) {
+  // Room for the window system's title bar and frame between the two.
+  constexpr int kGap = 40;
+  const int screen = ui::app().screenHeight();
+  const int left = std::max(0, game.left() + (game.clientWidth() - clientWidth()) / 2);
+  int top = game.top() + game.clientHeight() + kGap;
+  if (top + clientHeight() > screen) top = std::max(0, game.top() - kGap - clientHeight());
+  setBounds(left, top, clientWidth(), clientHeight());
+}
 
 }  // namespace dm::term

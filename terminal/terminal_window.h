@@ -25,6 +25,9 @@ class TerminalWindow : public ui::Form {
   void setDetail(const std::string& text);
   // Offers "Play again" (a game has ended and the link is still up) or not.
   void offerPlayAgain(bool on);
+  // Moves this window below `game` (above it when the screen has no room
+  // there), so the game window does not hide it.
+  void placeBeside(const ui::Form& game);
 
   const ui::ProgressBar& progress() const { return *progress_; }
   ui::Button& playAgainButton() { return *playAgain_; }

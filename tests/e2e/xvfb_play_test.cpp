@@ -1,0 +1,101 @@
+// `drawmaster play` as a newcomer runs it, on the SDL backend under Xvfb: the
+// private host starts, the files arrive, the game window shows, a deal is
+// clicked through SDL's event queue, and both windows are read back from the X
+// server and saved as artefacts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/gfx/png.h"
+#include "tests/common/temp_dir.h"
+#include "tests/dealdesk/plug/x_window.h"
+#include "tests/e2e/child_process.h"
+
+namespace dm::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct ShownWindow {
+  std::uint64_t x11 = 0;
+  int width = 0, height = 0;
+};
+
+std::map<std::string, ShownWindow> windowsIn(const std::string& out) {
+  std::map<std::string, ShownWindow> found;
+  for (const auto& line : linesOf(out)) {
+    std::istringstream in(line);
+    std::string word, role;
+    ShownWindow w;
+    if (in >> word >> role >> w.x11 >> w.width >> w.height && word == "window") found[role] = w;
+  }
+  return found;
+}
+
+fs::path artefactDir() {
+  const char* dir = std::getenv("DM_ARTIFACTS");
+  return dir && *dir ? fs::path(dir) : fs::current_path();
+}
+
+int differingPixels(const gfx::Picture& a, const gfx::Picture& b) {
+  int n = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.at(x, y) != b.at(x, y);
+  }
+  return n;
+}
+
+TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
+  const char* display = std::getenv("DM_XVFB_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test, which starts Xvfb";
+  TempDir dir;
+  const fs::path script = dir.path() / "play.script";
+  std::ofstream(script) << "wait game\nadvance 700\nprint windows\nsay before\npause\n"
+                           "click DealOrDraw\nadvance 1500\nsay after\npause\nquit\n";
+  const std::string home = (dir.path() / "home").string();
+  ChildProcess play({DM_TERMINAL_PROGRAM, "play", "--script", script.string()},
+                    {{"DISPLAY", display},
+                     {"DM_UI_BACKEND", "sdl"},
+                     {"DM_SOUND_BACKEND", "recording"},
+                     {"HOME", home},
+                     {"XDG_CONFIG_HOME", home + "/config"},
+                     {"XDG_CACHE_HOME", home + "/cache"},
+                     {"XDG_DATA_HOME", home + "/data"},
+                     {"XDG_RUNTIME_DIR", ""}},
+                    dir.path() / "play");
+  ASSERT_TRUE(play.waitForLine("before", 60s)) << play.err();
+  auto windows = windowsIn(play.out());
+  ASSERT_TRUE(windows.count("terminal") && windows.count("game")) << play.out();
+  const ShownWindow terminal = windows["terminal"], game = windows["game"];
+  ASSERT_NE(terminal.x11, 0u);
+  ASSERT_NE(game.x11, 0u);
+  EXPECT_EQ(game.width, 492);
+  EXPECT_EQ(game.height, 351);
+
+  const gfx::Picture before = xScreenshot(display, game.x11, game.width, game.height);
+  play.tell("go");
+  ASSERT_TRUE(play.waitForLine("after", 30s)) << play.err();
+  const gfx::Picture after = xScreenshot(display, game.x11, game.width, game.height);
+  const gfx::Picture shell = xScreenshot(display, terminal.x11, terminal.width, terminal.height);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  ASSERT_FALSE(shell.empty());
+  EXPECT_EQ(gfx::writePng(artefactDir() / "e2e-play-game.png", after), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "e2e-play-terminal.png", shell), "");
+
+  // The deal turned the five card backs over: a large part of the card band changed.
+  EXPECT_GT(differingPixels(before, after), 5 * 40 * 40);
+  EXPECT_EQ(gfx::fromPixel(shell.at(4, 4)), gfx::rgb(20, 96, 56)) << "the terminal's title band";
+  EXPECT_EQ(gfx::fromPixel(shell.at(4, 120)), gfx::rgb(192, 192, 192)) << "the terminal's face";
+
+  play.tell("go");
+  EXPECT_EQ(play.wait(30s), 0) << play.err();
+  EXPECT_NE(play.err().find("client files delivered"), std::string::npos) << play.err();
+}
+
+}  // namespace
+}  // namespace dm::test
