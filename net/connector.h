@@ -7,8 +7,9 @@
 //
 // Sequence of events: at most one LinkUp, then any number of Message, then
 // exactly one LinkDown, which is the last call; after LinkDown, send() does
-// nothing. A host that refuses (wrong version, Error frame) gives the Message
-// with its Error first, then LinkDown with the same text.
+// nothing. A host that sends Error (a refused version, a timeout, a bad frame)
+// gives that Message first, then LinkDown "the host says: <its text>". A host
+// whose own Hello this side cannot speak with gives LinkDown alone.
 #ifndef DM_NET_CONNECTOR_H
 #define DM_NET_CONNECTOR_H
 
