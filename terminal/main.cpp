@@ -201,6 +201,7 @@ int runSession(SessionOptions options, const Settings& settings) {
     if (exitAfterGame && session->phase() == Phase::GameOver && (!script || script->finished())) session->quit();
     return session->done();
   });
+  session->release();
   const int status = session->exitStatus();
   if (status != 0) std::cerr << "drawmaster: " << session->failure() << std::endl;
   session.reset();

@@ -222,6 +222,7 @@ void Session::onGameStart(const net::GameStart& start) {
       (start.delivery == net::Delivery::Delivered ? "client files delivered" : "cached client files current"));
   window_.setProgress(1, 1, "The game files are verified");
   setPhase(Phase::Playing, "Playing " + (start.title.empty() ? std::string("the game") : start.title));
+  aliveGame_ = game_;
   library_->PLUGINIT(game_, 0);
   if (ui::Form* game = gameWindow()) window_.placeBeside(*game);
 }
@@ -291,6 +292,7 @@ void Session::onInstanceEnd(const net::InstanceEnd& end) {
 }
 
 void Session::afterEvent() {
+  if (destroyPending_ && !ui::app().modalForm()) destroyGame();
   if (phase_ != Phase::Playing || !library_) return;
   if (endPending_) {
     if (!ui::app().modalForm()) endGame();
@@ -317,12 +319,19 @@ void Session::endGame() {
 
 void Session::destroyGame() {
   endPending_ = false;
-  if (phase_ != Phase::Playing || !library_) return;
-  // Whatever PLUGDESTROY does, the game is over afterwards.
-  phase_ = Phase::Ending;
-  library_->PLUGDESTROY(game_);
-  TermServices::instance().forget(game_);
+  if (!aliveGame_) return;
+  if (ui::app().modalForm()) {
+    destroyPending_ = true;
+    return;
+  }
+  destroyPending_ = false;
+  const std::uint32_t inst = *aliveGame_;
+  aliveGame_.reset();
+  library_->PLUGDESTROY(inst);
+  TermServices::instance().forget(inst);
 }
+
+void Session::release() { destroyGame(); }
 
 void Session::playAgain() {
   if (phase_ != Phase::GameOver || !connector_) return;
@@ -334,9 +343,8 @@ void Session::playAgain() {
 void Session::quit() {
   if (done()) return;
   if (phase_ == Phase::Playing) {
-    const std::uint32_t inst = game_;
     destroyGame();
-    if (connector_) connector_->send(net::InstanceEnd{inst});
+    if (connector_) connector_->send(net::InstanceEnd{game_});
   }
   finish();
 }

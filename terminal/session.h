@@ -77,6 +77,9 @@ class Session : public std::enable_shared_from_this<Session> {
   HostDialog* dialog() const;
   // Runs PLUGPROCESS of the running game now, as after an event.
   void stepGame();
+  // Destroys a game window still alive (PLUGDESTROY), once no modal box of it
+  // is on the stack; call when the loop has ended.
+  void release();
 
  private:
   Session(SessionOptions options, TerminalWindow& window);
@@ -123,7 +126,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   std::unique_ptr<ClientLibrary> library_;
   std::uint32_t game_ = 0;
-  bool endPending_ = false;
+  std::optional<std::uint32_t> aliveGame_;  // PLUGINIT ran, PLUGDESTROY not yet
+  bool endPending_ = false;      // PLUGCOMMAND said 2 while a modal box ran
+  bool destroyPending_ = false;  // PLUGDESTROY waits for a modal box to close
   std::map<std::uint32_t, std::unique_ptr<HostDialog>> dialogs_;
 };
 

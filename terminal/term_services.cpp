@@ -32,7 +32,13 @@ uintptr_t TermGetWindow(uint32_t inst) {
   return TermServices::instance().window();
 }
 
-void TermSetInstanceData(uint32_t inst, void* data) { TermServices::instance().setInstanceData(inst, data); }
+void TermSetInstanceData(uint32_t inst, void* data) {
+  try {
+    TermServices::instance().setInstanceData(inst, data);
+  } catch (...) {
+    // Out of memory: the instance stays unbound, which the module survives.
+  }
+}
 
 void* TermGetInstanceData(uint32_t inst) { return TermServices::instance().instanceData(inst); }
 
