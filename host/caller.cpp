@@ -114,9 +114,12 @@ void Caller::onMessage(net::Message&& message) {
       break;
     case State::AwaitCacheReport:
       if (auto* r = std::get_if<net::CacheReport>(&message)) return onCacheReport(*r);
+      if (auto* d = std::get_if<net::DialogClosed>(&message)) return onDialogClosed(d->instance);
       if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
       break;
     case State::Delivering:
+      // A Top Ten dialog of the previous game may still be open and be closed now.
+      if (auto* d = std::get_if<net::DialogClosed>(&message)) return onDialogClosed(d->instance);
       if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
       break;
     case State::Playing:

@@ -375,6 +375,32 @@ TEST_F(HostProgram, DroppedCallerIsRecordedAndTheOtherPlaysOn) {
   EXPECT_EQ(table.entries[1].Score(), 500);
 }
 
+// The Top Ten dialog outlives its game: closing it while the next game starts is fine.
+TEST_F(HostProgram, DialogOfTheLastGameMayBeClosedWhileTheNextStarts) {
+  serve();
+  auto alice = loggedIn("alice", kAlicePassword);
+  GameStartResult g = alice->startGame(cache("alice"));
+  ASSERT_TRUE(g.started) << g.failure;
+  alice->sendPlug(g.start.instance, smTopTen);
+  EXPECT_EQ(alice->nextPlugCode(), smTopTenAck);
+  auto shown = alice->next();
+  ASSERT_TRUE(shown && std::holds_alternative<net::DialogShow>(*shown));
+  std::uint32_t viewer = std::get<net::DialogShow>(*shown).instance;
+  alice->send(net::InstanceEnd{g.start.instance});
+  ASSERT_TRUE(alice->next());
+  alice->send(net::StartGame{});
+  auto manifest = alice->next();
+  ASSERT_TRUE(manifest && std::holds_alternative<net::Manifest>(*manifest));
+  alice->send(net::DialogClosed{viewer, 1});
+  auto ended = alice->next();
+  ASSERT_TRUE(ended && std::holds_alternative<net::InstanceEnd>(*ended));
+  EXPECT_EQ(std::get<net::InstanceEnd>(*ended).instance, viewer);
+  alice->send(TestTerminal::cacheReport(cache("alice")));
+  auto start = alice->next();
+  ASSERT_TRUE(start && std::holds_alternative<net::GameStart>(*start));
+  EXPECT_EQ(std::get<net::GameStart>(*start).delivery, net::Delivery::CacheCurrent);
+}
+
 TEST_F(HostProgram, PlugDataForAnotherInstanceIsRefused) {
   serve();
   auto alice = loggedIn("alice", kAlicePassword);
