@@ -57,8 +57,7 @@ class Connector::Impl {
     deadline_.expires_after(options_.connectTimeout);
     deadline_.async_wait([this](const asio::error_code& ec) {
       if (ec || down_) return;
-      down("no answer from " + where_ + " within " +
-               std::to_string(options_.connectTimeout.count() / 1000.0).substr(0, 4) + " s",
+      down("no answer from " + where_ + " within " + std::to_string(options_.connectTimeout.count()) + " ms",
            StopSession::Now);
     });
     resolver_.async_resolve(options_.host, std::to_string(options_.port),

@@ -151,6 +151,17 @@ TEST(Connector, RefusedConnectionSaysSo) {
   EXPECT_EQ(reason, "connection refused by 127.0.0.1:" + std::to_string(port) + ": is the host running?");
 }
 
+// A host that takes the connection but never says Hello.
+TEST(Connector, SilentHostTimesOutWithAReason) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+  std::uint16_t port = silent.local_endpoint().port();
+  ConnectOptions o = loopback(port);
+  o.connectTimeout = 200ms;
+  Client c(o);
+  EXPECT_EQ(c.nextDown(), "no answer from 127.0.0.1:" + std::to_string(port) + " within 200 ms");
+}
+
 TEST(Connector, CloseSendsWhatIsQueuedFirst) {
   EchoHost host;
   {
