@@ -69,8 +69,8 @@ std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, cons
   return lib;
 }
 
-ClientLibrary::~ClientLibrary() {
-  if (handle_) dlclose(handle_);
-}
+// The module stays mapped for the life of the process: the UI library may still
+// hold its forms, timers and module-wide objects, whose code would go with it.
+ClientLibrary::~ClientLibrary() = default;
 
 }  // namespace dm::term

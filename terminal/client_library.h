@@ -19,6 +19,7 @@ class ClientLibrary {
   // not hash to `expected`, the loader refuses it or an entry point is missing.
   static std::unique_ptr<ClientLibrary> load(const std::string& path, const net::Sha256& expected,
                                              std::string& error);
+  // Leaves the module loaded (see client_library.cpp).
   ~ClientLibrary();
   ClientLibrary(const ClientLibrary&) = delete;
   ClientLibrary& operator=(const ClientLibrary&) = delete;

@@ -16,16 +16,12 @@ extern char** environ;
 
 namespace dm::test {
 
-namespace {
-
-std::string readAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-}  // namespace
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -118,8 +114,8 @@ void ChildProcess::tell(const std::string& line) {
   if (stdin_ >= 0) (void)!::write(stdin_, text.data(), text.size());
 }
 
-std::string ChildProcess::out() const { return readAll(outPath_); }
-std::string ChildProcess::err() const { return readAll(errPath_); }
+std::string ChildProcess::out() const { return readText(outPath_); }
+std::string ChildProcess::err() const { return readText(errPath_); }
 
 bool ChildProcess::waitForLine(const std::string& wanted, std::chrono::milliseconds limit, bool prefix) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -46,6 +46,9 @@ class ChildProcess {
   std::filesystem::path outPath_, errPath_;
 };
 
+// A whole file as text; empty when it cannot be read.
+std::string readText(const std::filesystem::path& file);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
 

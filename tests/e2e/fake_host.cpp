@@ -13,21 +13,17 @@
 
 namespace dm::test {
 
-namespace {
-
-net::Bytes readFile(const std::string& path) {
+net::Bytes readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return net::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
 net::Manifest builtManifest() {
-  return {readFile(std::string(DM_BUNDLE_DIR) + "/dealdesk.manifest"),
-          readFile(std::string(DM_BUNDLE_DIR) + "/dealdesk.manifest.sig")};
+  return {readBytes(std::string(DM_BUNDLE_DIR) + "/dealdesk.manifest"),
+          readBytes(std::string(DM_BUNDLE_DIR) + "/dealdesk.manifest.sig")};
 }
 
-net::Bytes builtBundleFile(const std::string& name) { return readFile(std::string(DM_BUNDLE_DIR) + "/" + name); }
+net::Bytes builtBundleFile(const std::string& name) { return readBytes(std::string(DM_BUNDLE_DIR) + "/" + name); }
 
 void FakePeer::write(const net::Bytes& bytes) {
   std::size_t done = 0;

@@ -58,6 +58,8 @@ class FakeHost {
 // The build's signed client bundle: manifest bytes and signature as the host keeps them.
 net::Manifest builtManifest();
 net::Bytes builtBundleFile(const std::string& name);
+// A whole file's bytes; empty when it cannot be read.
+net::Bytes readBytes(const std::string& path);
 
 }  // namespace dm::test
 

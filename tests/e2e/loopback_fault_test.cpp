@@ -15,6 +15,7 @@
 
 #include "net/manifest.h"
 #include "net/sha256.h"
+#include "tests/e2e/fake_host.h"
 #include "tests/e2e/loopback_world.h"
 #include "tests/net/raw_client.h"
 
@@ -36,11 +37,6 @@ void flipByte(const fs::path& file, std::size_t at) {
   f.get(c);
   f.seekp(static_cast<std::streamoff>(at));
   f.put(static_cast<char>(c ^ 0x40));
-}
-
-net::Bytes readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return net::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class LoopbackFaultTest : public ::testing::Test {
@@ -95,13 +91,13 @@ TEST_F(LoopbackFaultTest, TamperedCachedModuleAndSoundAreRefusedThenFetchedAfres
   EXPECT_NE(err.find("cached cpvp3.wav does not match the signed manifest: fetching it afresh"), std::string::npos);
   EXPECT_NE(err.find("client files delivered"), std::string::npos);
   for (const char* name : {"dealdesk.dll", "cpvp3.wav"}) {
-    EXPECT_EQ(net::sha256Of(readFile(cache / name)), net::sha256Of(readFile(fs::path(world.dataDir()) / name))) << name;
+    EXPECT_EQ(net::sha256Of(readBytes(cache / name)), net::sha256Of(readBytes(fs::path(world.dataDir()) / name))) << name;
   }
 }
 
 TEST_F(LoopbackFaultTest, ManifestSignedByAnotherKeyIsRefusedUnlessThatKeyIsTrusted) {
   const auto other = net::makeSigningKeyPair();
-  const net::Bytes manifest = readFile(fs::path(world.dataDir()) / "dealdesk.manifest");
+  const net::Bytes manifest = readBytes(fs::path(world.dataDir()) / "dealdesk.manifest");
   const net::Bytes signature = net::signManifest(manifest, other.secretKey);
   std::ofstream(fs::path(world.dataDir()) / "dealdesk.manifest.sig", std::ios::binary)
       .write(reinterpret_cast<const char*>(signature.data()), static_cast<std::streamsize>(signature.size()));

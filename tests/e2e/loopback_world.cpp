@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::uint16_t readReadyPort(int fd) {
   std::string line;
   while (line.find('\n') == std::string::npos) {
@@ -109,7 +102,7 @@ void LoopbackWorld::stopHost() {
   host_.reset();
 }
 
-std::string LoopbackWorld::hostLog() const { return readAll(root() / "host.err"); }
+std::string LoopbackWorld::hostLog() const { return readText(root() / "host.err"); }
 
 std::unique_ptr<ChildProcess> LoopbackWorld::terminal(const std::string& who, const std::string& script,
                                                       const std::vector<std::string>& extraArgs) {

@@ -57,6 +57,10 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
   std::ofstream(script) << "wait game\nadvance 700\nprint windows\nsay before\npause\n"
                            "click DealOrDraw\nadvance 1500\nsay after\npause\nquit\n";
   const std::string home = (dir.path() / "home").string();
+  // SDL's video start-up opens the session bus, and libdbus keeps one buffer
+  // for the life of the process: not ours to free, so not a leak of ours.
+  const fs::path suppressions = dir.path() / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
   ChildProcess play({DM_TERMINAL_PROGRAM, "play", "--script", script.string()},
                     {{"DISPLAY", display},
                      {"DM_UI_BACKEND", "sdl"},
@@ -65,7 +69,8 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
                      {"XDG_CONFIG_HOME", home + "/config"},
                      {"XDG_CACHE_HOME", home + "/cache"},
                      {"XDG_DATA_HOME", home + "/data"},
-                     {"XDG_RUNTIME_DIR", ""}},
+                     {"XDG_RUNTIME_DIR", ""},
+                     {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}},
                     dir.path() / "play");
   ASSERT_TRUE(play.waitForLine("before", 60s)) << play.err();
   auto windows = windowsIn(play.out());
