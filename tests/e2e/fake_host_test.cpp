@@ -38,7 +38,27 @@ struct Case {
   const char* name;
   FakeHost::Scenario host;
   const char* refusal;  // a part of the terminal's last line
+  std::vector<std::string> terminalArgs = {};
 };
+
+// A key of the test's own, trusted through the terminal's --trusted-key.
+const net::SigningKeyPair& testKey() {
+  static const net::SigningKeyPair key = net::makeSigningKeyPair();
+  return key;
+}
+
+std::vector<std::string> trustingTestKey() {
+  return {"--trusted-key", net::toHex(net::ByteView(testKey().publicKey.data(), testKey().publicKey.size()))};
+}
+
+// The build's manifest with another platform ABI, signed with the test's key.
+net::Manifest manifestForAbi(std::uint32_t abi) {
+  std::string error;
+  auto parsed = net::parseManifest(builtManifest().manifest, error);
+  parsed->platformAbi = abi;
+  net::Bytes text = net::formatManifest(*parsed);
+  return {text, net::signManifest(text, testKey().secretKey)};
+}
 
 class FakeHostTest : public ::testing::TestWithParam<Case> {};
 
@@ -48,7 +68,7 @@ TEST_P(FakeHostTest, TerminalRefusesInOneLineAndExitsOne) {
   FakeHost host(GetParam().host);
   world.useHostPort(host.port());
   std::string out, err;
-  EXPECT_EQ(world.runTerminal("alice", "wait game\nquit\n", {}, &out, &err), 1) << err;
+  EXPECT_EQ(world.runTerminal("alice", "wait game\nquit\n", GetParam().terminalArgs, &out, &err), 1) << err;
   auto lines = linesOf(err);
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find(GetParam().refusal), std::string::npos) << err;
@@ -107,6 +127,12 @@ const Case kCases[] = {
        peer.send(m);
      },
      "bad signature"},
+    {"ManifestForAnotherPlatformAbi",
+     [](FakePeer& peer) {
+       if (peer.greetAndLogIn()) peer.send(manifestForAbi(2));
+     },
+     "this host's game needs platform ABI 2",
+     trustingTestKey()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FakeHostTest, ::testing::ValuesIn(kCases),
