@@ -80,6 +80,14 @@ void confirmNextBox(Session& session, std::string how) {
       say("holding");
       while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    if (answer == "linger") {
+      // What the host sends meanwhile is handled with the box still open.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      while (std::chrono::steady_clock::now() < until) {
+        ui::app().processPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     if (answer == "close") return ui::headless::requestClose(modal);
     auto* box = dynamic_cast<ui::MessageBox*>(&modal);
     if (box) ui::headless::click(box->okButton());

@@ -8,10 +8,11 @@
 //                                injected input; SDL: mouse events pushed to SDL)
 //   click-dialog-ok              clicks the host dialog's OK button
 //   advance MS                   headless: moves the virtual clock; SDL: runs MS ms
-//   confirm ok|close|hold        answers the game's next message box (headless):
+//   confirm ok|close|hold|linger answers the game's next message box (headless):
 //                                runs PLUGPROCESS with the box open, prints
-//                                "box TEXT", then OK, the close command, or stays
-//                                open until the process is killed
+//                                "box TEXT", then OK, the close command, stays
+//                                open until the process is killed, or handles
+//                                what arrives for 500 ms before OK
 //   print credits|dialog|windows "credits N"; "dialog ID TEXT" per text control;
 //                                "window terminal|game X11ID WIDTH HEIGHT"
 //   snapshot NAME                headless: NAME-terminal.png, NAME-game.png and

@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "net/frame_parser.h"
+#include "net/manifest.h"
+#include "net/sha256.h"
 
 namespace dm::test {
 
@@ -59,6 +61,28 @@ bool FakePeer::greetAndLogIn() {
   if (!login) return false;
   send(net::LoginResult{net::LoginStatus::Accepted, login->user});
   return expect<net::StartGame>().has_value();
+}
+
+bool FakePeer::deliverAndStart(std::uint32_t inst) {
+  send(builtManifest());
+  if (!expect<net::CacheReport>()) return false;
+  std::vector<std::pair<std::string, net::Bytes>> files;
+  std::uint32_t total = 0;
+  for (auto name : net::kBundleFiles) {
+    files.emplace_back(std::string(name), builtBundleFile(std::string(name)));
+    total += static_cast<std::uint32_t>(files.back().second.size());
+  }
+  send(net::DeliveryBegin{total, static_cast<std::uint16_t>(files.size())});
+  for (const auto& [name, bytes] : files) {
+    send(net::FileBegin{name, static_cast<std::uint32_t>(bytes.size())});
+    for (std::size_t at = 0; at < bytes.size(); at += net::kFileChunkSize) {
+      auto end = std::min(bytes.size(), at + net::kFileChunkSize);
+      send(net::FileChunk{net::Bytes(bytes.begin() + at, bytes.begin() + end)});
+    }
+    send(net::FileEnd{net::sha256Of(bytes)});
+  }
+  send(net::GameStart{inst, "Video Poker Game", "dealdesk.dll", net::Delivery::Delivered});
+  return true;
 }
 
 void FakePeer::waitForClose() {

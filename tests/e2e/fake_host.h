@@ -32,6 +32,9 @@ class FakePeer {
   }
   // Answers Hello and Login (accepting anyone) and waits for StartGame.
   bool greetAndLogIn();
+  // Sends the build's manifest, waits for the cache report, delivers the
+  // eight bundle files and starts the game as instance `inst`.
+  bool deliverAndStart(std::uint32_t inst);
   // Waits until the terminal closes the link.
   void waitForClose();
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/plug_message.h"
 #include "net/manifest.h"
 #include "net/sha256.h"
 #include "tests/e2e/fake_host.h"
@@ -137,6 +138,36 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FakeHostTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The host ends the game while the game's Exit box is open, with the game's
+// own handler still on the stack: the terminal destroys the game once the box
+// has closed and ends cleanly.
+TEST(FakeHostGameTest, HostEndingTheGameWhileItsExitBoxIsOpenEndsItCleanly) {
+  LoopbackWorld world;
+  world.writePasswordFile("alice");
+  FakeHost host([](FakePeer& peer) {
+    constexpr std::uint32_t kInst = 4;
+    if (!peer.greetAndLogIn() || !peer.deliverAndStart(kInst)) return;
+    while (auto data = peer.expect<net::PlugData>()) {
+      PlugMessageReader reader(data->message.data(), static_cast<std::uint16_t>(data->message.size()));
+      if (reader.code() == smOpen) {
+        TPlugMessage ack = makePlugMessage(smOpenAck);
+        peer.send(net::PlugData{kInst, net::Bytes(ack.data(), ack.data() + ack.length)});
+      } else if (reader.code() == smScore) {
+        peer.send(net::InstanceEnd{kInst});
+        return;
+      }
+    }
+  });
+  world.useHostPort(host.port());
+  std::string out, err;
+  EXPECT_EQ(world.runTerminal("alice", "wait game\nadvance 100\nconfirm linger\nclick btnQuit\nwait gameover\n", {},
+                              &out, &err),
+            0)
+      << err;
+  EXPECT_NE(out.find("box Exiting"), std::string::npos) << out;
+  EXPECT_NE(err.find("the host ended the game"), std::string::npos) << err;
+}
 
 }  // namespace
 }  // namespace dm::test
