@@ -1,6 +1,7 @@
 #include "terminal/host_dialog.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace dm::term {
 
@@ -13,8 +14,9 @@ constexpr std::string_view kClassButton = "BorBtn";
 constexpr std::int32_t kOkCommand = 1;
 
 bool sameClass(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Points at 96 pixels to the inch, the face our platform resolves the name to.

@@ -132,8 +132,7 @@ void Script::run(Session& session, TerminalWindow& window) {
 
 bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
   auto failStep = [&](const std::string& why) {
-    std::cerr << "drawmaster: script line " << s.line << ": " << why << std::endl;
-    session.quit();
+    session.fail("script line " + std::to_string(s.line) + ": " + why);
     return true;
   };
   const std::string& a = s.argument;

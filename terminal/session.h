@@ -63,6 +63,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void quit();
   // Asks the host for a new game after one has ended.
   void playAgain();
+  // Ends everything as quit() does, with exit status 1 and `line` to show.
+  void fail(const std::string& line);
 
   Phase phase() const { return phase_; }
   bool done() const { return phase_ == Phase::Done; }
@@ -106,7 +108,6 @@ class Session : public std::enable_shared_from_this<Session> {
   void closeDialog(std::uint32_t inst);
   // Refuses what the host sent: tells it, shows `line` and ends with status 1.
   void refuse(const std::string& line);
-  void fail(const std::string& line);
   void finish();
   void setPhase(Phase phase, const std::string& state);
   void log(const std::string& line) const;
