@@ -94,6 +94,7 @@ void ClientModule::destroy(uint32_t inst) {
   window_->close();
   // Every instance bound to this window loses it with the window.
   window_.reset();
+  ++windowsDestroyed_;
   boundInstances_.clear();
 }
 
@@ -108,8 +109,13 @@ GameWindowPort* ClientModule::boundWindow(uint32_t inst) const {
 void ClientModule::send(uint32_t inst, GameWindowPort& window, uint16_t code, uint16_t length) {
   TPlugMessage& out = window.outMessage();
   putU16(out, kPlugCodeOffset, code);
+  const uint64_t destroyedBefore = windowsDestroyed_;
   TermSendData(inst, out.data(), length);
-  window.setConnectionState(csIdle);
+  // A terminal that delivers at once may have ended the game inside the send
+  // (and even started the next): that window is gone, this state with it.
+  if (windowsDestroyed_ == destroyedBefore) {
+    window.setConnectionState(csIdle);
+  }
 }
 
 }  // namespace dm

@@ -38,12 +38,14 @@ class ClientModule {
   // init bound it; never a pointer taken from the terminal.
   GameWindowPort* boundWindow(uint32_t inst) const;
   // Sends the first `length` bytes of OutMessage with `code` written in; the
-  // state is csIdle afterwards whatever the terminal did with them.
+  // state is csIdle afterwards whatever the terminal did with them, unless the
+  // window was destroyed during the send.
   void send(uint32_t inst, GameWindowPort& window, uint16_t code, uint16_t length);
 
   GameWindowFactory factory_;
   std::unique_ptr<GameWindowPort> window_;
   std::set<uint32_t> boundInstances_;
+  uint64_t windowsDestroyed_ = 0;
 };
 
 // The score as the 16-bit field can carry it: credits above 65535 saturate

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "dealdesk/game/connection_state.h"
 #include "dealdesk/game/hand_controller.h"
 #include "tests/dealdesk/plug/test_terminal.h"
@@ -294,6 +296,36 @@ TEST_F(ClientModuleTest, ProcessWhileALongMessageIsOutSendsNothing) {
   EXPECT_EQ(nested, (std::vector<uint16_t>{csSending, 1}));
   EXPECT_EQ(terminal().sentCodes(), std::vector<uint16_t>{smTopTen});
   EXPECT_EQ(window.state, csIdle);
+}
+
+// A terminal that delivers at once may see smCloseAck come back inside the send
+// of smClose and end the game there: the module must not write to the window it
+// has just freed, nor take the new window of a PLUGINIT that followed for it.
+TEST_F(ClientModuleTest, AGameEndedInsideItsOwnSendIsLeftAlone) {
+  enum class Then { destroy, destroyAndInit };
+  for (Then then : {Then::destroy, Then::destroyAndInit}) {
+    SCOPED_TRACE(then == Then::destroy ? "destroy" : "destroy and init");
+    FakeWindow& window = openWindow();
+    bool ended = false;
+    terminal().setSendHook([&, then](uint32_t inst) {
+      if (std::exchange(ended, true)) return;
+      module.destroy(inst);
+      if (then == Then::destroyAndInit) module.init(inst);
+    });
+    window.state = csClosePending;
+    EXPECT_EQ(module.process(kInst), 0);
+    EXPECT_EQ(terminal().sentCodes(), std::vector<uint16_t>{smClose});
+    if (then == Then::destroy) {
+      EXPECT_FALSE(module.hasWindow());
+      EXPECT_EQ(windowsAlive, 0);
+      continue;
+    }
+    ASSERT_TRUE(module.hasWindow());
+    EXPECT_EQ(lastWindow->state, csOpenPending) << "the new window's announcement stands";
+    EXPECT_EQ(module.process(kInst), 0);
+    EXPECT_EQ(terminal().sentCodes(), (std::vector<uint16_t>{smClose, smOpen}));
+    module.destroy(kInst);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "common/plug_message.h"
 #include "platform/sound/sound.h"
@@ -350,6 +351,24 @@ TEST_F(DealdeskModuleTest, DestroyWhileAMessageBoxIsOpenWaitsForItsHandler) {
     EXPECT_FALSE(gameFormExists(&game));
     EXPECT_EQ(lib().PLUGPROCESS(kInst), 1) << "the instance has no window any more";
   }
+}
+
+TEST_F(DealdeskModuleTest, AGameEndedInsideTheSendOfItsCloseIsGone) {
+  ui::Form& game = openGame();
+  bool ended = false;
+  // As a terminal that delivers at once: smCloseAck comes back inside the send.
+  terminal().setSendHook([&](uint32_t inst) {
+    if (std::exchange(ended, true)) return;
+    EXPECT_EQ(command(inst, smCloseAck), 2);
+    lib().PLUGDESTROY(inst);
+  });
+  answerBox({}, Answer::ok);
+  ui::headless::click(control(game, "btnQuit"));
+  EXPECT_EQ(lib().PLUGPROCESS(kInst), 0);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(gameFormExists(&game));
+  EXPECT_EQ(lib().PLUGPROCESS(kInst), 1) << "the instance has no window any more";
+  EXPECT_EQ(terminal().sentCodes(), Codes{smClose});
 }
 
 TEST_F(DealdeskModuleTest, ThePlatformsCloseCommandHidesAndAsksToClose) {

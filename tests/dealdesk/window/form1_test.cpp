@@ -95,6 +95,96 @@ TEST_F(Form1Test, EveryControlInTheWindowsOrderAndPlace) {
   }
 }
 
+TEST_F(Form1Test, EveryControlsSettings) {
+  auto form = openForm();
+  const gfx::Font systemFont{};
+  const gfx::Font hold{"Arial", gfx::FontStyle::Bold, 16, gfx::clRed};
+  const gfx::Font payTable{"Arial", gfx::FontStyle::Bold, 13, gfx::clRed};
+  const gfx::Font lamp{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 13, gfx::clRed};
+  EXPECT_TRUE(form->font() == systemFont);
+  EXPECT_EQ(form->color(), gfx::clBtnFace);
+
+  for (auto [shape, type] : {std::pair{form->Shape2, ui::ShapeType::stRectangle},
+                             std::pair{form->Shape1, ui::ShapeType::stRoundRect}}) {
+    EXPECT_EQ(shape->shape(), type);
+    EXPECT_EQ(shape->brushColor(), gfx::clBlack);
+    EXPECT_EQ(shape->brushStyle(), ui::BrushStyle::bsSolid);
+  }
+
+  const TGraphicPanel& band = *form->GraphicPanel1;
+  EXPECT_EQ(band.align(), ui::Align::alTop);
+  EXPECT_EQ(band.color(), gfx::clBlack);
+  EXPECT_EQ(band.bevelOuter(), TPanelBevel::bvLowered);
+  EXPECT_EQ(band.bevelInner(), TPanelBevel::bvLowered);
+  EXPECT_EQ(band.alignment(), ui::Alignment::taCenter);
+  EXPECT_TRUE(band.font() == systemFont);
+
+  struct LabelRow {
+    ui::Label* label;
+    const gfx::Font& font;
+    bool autoSize, transparent, shown;
+    ui::Alignment alignment;
+  };
+  std::vector<LabelRow> labels = {{form->Pot, hold, false, true, true, ui::Alignment::taCenter}};
+  for (ui::Label* mark : {form->Hold1, form->Hold2, form->Hold3, form->Hold4, form->Hold5}) {
+    labels.push_back({mark, hold, false, false, false, ui::Alignment::taCenter});
+  }
+  for (ui::Label* line : {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5,
+                          form->Label6, form->Label7, form->Label8, form->Label9}) {
+    labels.push_back({line, payTable, true, false, true, ui::Alignment::taLeftJustify});
+  }
+  for (const LabelRow& row : labels) {
+    SCOPED_TRACE(row.label->name());
+    EXPECT_TRUE(row.label->font() == row.font);
+    EXPECT_EQ(row.label->autoSize(), row.autoSize);
+    EXPECT_EQ(row.label->transparent(), row.transparent);
+    EXPECT_EQ(row.label->alignment(), row.alignment);
+    EXPECT_EQ(row.label->visible(), row.shown);
+    if (!row.transparent) {
+      EXPECT_EQ(row.label->color(), gfx::clBlack);
+    }
+  }
+  EXPECT_EQ(form->Hold3->caption(), "Hold");
+
+  for (TColorButton* lampButton : {form->DealOrDraw, form->ColorButton1}) {
+    SCOPED_TRACE(lampButton->name());
+    EXPECT_FALSE(lampButton->value());
+    EXPECT_EQ(lampButton->color(), gfx::clBlack);
+    EXPECT_EQ(lampButton->lightColor(), gfx::clBtnHighlight);
+    EXPECT_EQ(lampButton->shadowColor(), gfx::clBtnShadow);
+    EXPECT_FALSE(lampButton->lightOn());
+    EXPECT_FALSE(lampButton->lightOff());
+    EXPECT_EQ(lampButton->style(), TToggleStyle::Normal);
+    EXPECT_EQ(lampButton->groupIndex(), 0);
+    EXPECT_EQ(lampButton->ALign(), TAlignStyle::Center);
+    EXPECT_TRUE(lampButton->font() == lamp);
+  }
+  EXPECT_EQ(form->ColorButton1->caption(), "Top Ten");
+
+  EXPECT_EQ(form->SpeedButton1->caption(), "");
+  EXPECT_EQ(form->SpeedButton1->numGlyphs(), 2);
+  EXPECT_EQ(form->SoundButton->caption(), "");
+  EXPECT_EQ(form->SoundButton->numGlyphs(), 2);
+  EXPECT_EQ(form->btnQuit->caption(), "Exit");
+  EXPECT_EQ(form->btnQuit->layout(), ui::GlyphLayout::blGlyphLeft);
+  EXPECT_EQ(form->btnQuit->glyph().height(), 18);
+  EXPECT_EQ(form->btnQuit->numGlyphs(), 2);
+
+  const std::pair<ui::WinControl*, int> tabOrders[] = {
+      {form->DealOrDraw, 0},  {form->HoldButton1, 1}, {form->HoldButton2, 2},
+      {form->HoldButton3, 3}, {form->HoldButton5, 4}, {form->HoldButton4, 5},
+      {form->SoundButton, 6}, {form->btnQuit, 7},     {form->ColorButton1, 8}};
+  for (auto [control, order] : tabOrders) {
+    SCOPED_TRACE(control->name());
+    EXPECT_EQ(control->tabOrder(), order);
+  }
+  for (ui::Button* button : {form->HoldButton1, form->HoldButton2, form->HoldButton3,
+                             form->HoldButton4, form->HoldButton5}) {
+    EXPECT_FALSE(button->tabStop());
+    EXPECT_EQ(button->caption(), "");
+  }
+}
+
 TEST_F(Form1Test, PayTableLabelsTakeTheSizeOfTheirCaptions) {
   const std::pair<const char*, int> widths[] = {
       {"Label1", 122}, {"Label2", 121}, {"Label3", 122}, {"Label4", 124}, {"Label5", 123},
