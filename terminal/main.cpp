@@ -132,7 +132,8 @@ std::optional<std::string> splitHostPort(const std::string& text, std::string& h
       if (text[close + 1] != ':') return "'" + text + "' is not [ADDRESS]:PORT";
       portText = text.substr(close + 2);
     }
-  } else if (auto colon = text.find(':'); colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+  } else if (auto colon = text.find(':');
+             colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
     host = text.substr(0, colon);
     portText = text.substr(colon + 1);
   } else {

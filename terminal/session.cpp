@@ -142,7 +142,8 @@ void Session::onManifest(const net::Manifest& m) {
   if (manifest_->platformAbi != static_cast<std::uint32_t>(platformAbi())) {
     return refuse("this host's game needs platform ABI " + std::to_string(manifest_->platformAbi));
   }
-  cache_ = std::make_unique<BundleCache>(std::filesystem::path(options_.cacheRoot) / cacheFolderName(options_.cacheKey));
+  const auto folder = std::filesystem::path(options_.cacheRoot) / cacheFolderName(options_.cacheKey);
+  cache_ = std::make_unique<BundleCache>(folder);
   if (manifest_->bundleVersion < cache_->acceptedVersion()) {
     return refuse("the host offers client bundle " + std::to_string(manifest_->bundleVersion) +
                   ", older than bundle " + std::to_string(cache_->acceptedVersion()) +
@@ -356,7 +357,8 @@ void Session::refuse(const std::string& line) {
 
 void Session::fail(const std::string& line) {
   if (done()) return;
-  failure_ = hostSays_.empty() || line.find(hostSays_) != std::string::npos ? line : line + " (the host says: " + hostSays_ + ")";
+  const bool saysItAll = hostSays_.empty() || line.find(hostSays_) != std::string::npos;
+  failure_ = saysItAll ? line : line + " (the host says: " + hostSays_ + ")";
   destroyGame();
   finish();
 }

@@ -110,14 +110,16 @@ const Case kCases[] = {
      [](FakePeer& peer) {
        if (!peer.greetAndLogIn()) return;
        peer.send(builtManifest());
-       if (peer.expect<net::CacheReport>()) peer.send(net::GameStart{1, "x", "/tmp/evil.so", net::Delivery::CacheCurrent});
+       if (!peer.expect<net::CacheReport>()) return;
+       peer.send(net::GameStart{1, "x", "/tmp/evil.so", net::Delivery::CacheCurrent});
      },
      "'/tmp/evil.so' as the client module"},
     {"GameStartWithNothingDelivered",
      [](FakePeer& peer) {
        if (!peer.greetAndLogIn()) return;
        peer.send(builtManifest());
-       if (peer.expect<net::CacheReport>()) peer.send(net::GameStart{1, "x", "dealdesk.dll", net::Delivery::CacheCurrent});
+       if (!peer.expect<net::CacheReport>()) return;
+       peer.send(net::GameStart{1, "x", "dealdesk.dll", net::Delivery::CacheCurrent});
      },
      "bad file: dealdesk.dll does not match the signed manifest"},
     {"UnsignedManifest",

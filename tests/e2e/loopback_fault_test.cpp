@@ -91,7 +91,8 @@ TEST_F(LoopbackFaultTest, TamperedCachedModuleAndSoundAreRefusedThenFetchedAfres
   EXPECT_NE(err.find("cached cpvp3.wav does not match the signed manifest: fetching it afresh"), std::string::npos);
   EXPECT_NE(err.find("client files delivered"), std::string::npos);
   for (const char* name : {"dealdesk.dll", "cpvp3.wav"}) {
-    EXPECT_EQ(net::sha256Of(readBytes(cache / name)), net::sha256Of(readBytes(fs::path(world.dataDir()) / name))) << name;
+    const fs::path hosts = fs::path(world.dataDir()) / name;
+    EXPECT_EQ(net::sha256Of(readBytes(cache / name)), net::sha256Of(readBytes(hosts))) << name;
   }
 }
 

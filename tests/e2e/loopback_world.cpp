@@ -51,7 +51,9 @@ fs::path LoopbackWorld::cacheOf(const std::string& who) const {
   return root() / who / "cache" / "drawmaster" / ("127.0.0.1_" + std::to_string(port_));
 }
 
-std::string LoopbackWorld::passwordFile(const std::string& who) const { return (root() / (who + ".password")).string(); }
+std::string LoopbackWorld::passwordFile(const std::string& who) const {
+  return (root() / (who + ".password")).string();
+}
 
 int LoopbackWorld::run(const std::vector<std::string>& argv, const std::string& who, std::string* out,
                        std::string* err, const std::map<std::string, std::string>& env) {

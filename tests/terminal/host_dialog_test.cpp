@@ -50,7 +50,10 @@ TEST_F(HostDialogTest, ControlsSitWhereTheTemplatePutsThemInDialogUnits) {
     EXPECT_EQ(item->height(), r.height) << c.id;
   }
   // Rows touch: each handle field starts where the one above ends.
-  for (int k = 1; k < 10; ++k) EXPECT_EQ(form.item(600 + k)->top(), form.item(599 + k)->top() + form.item(599 + k)->height());
+  for (int k = 1; k < 10; ++k) {
+    const ui::Control* above = form.item(599 + k);
+    EXPECT_EQ(form.item(600 + k)->top(), above->top() + above->height()) << k;
+  }
 }
 
 TEST_F(HostDialogTest, EditsHoldTheHostsTextsReadOnly) {
