@@ -18,7 +18,8 @@ namespace {
 
 const std::set<std::string>& commands() {
   static const std::set<std::string> names = {"wait", "click", "click-dialog-ok", "advance", "confirm", "print",
-                                              "snapshot", "say", "pause", "play-again", "quit"};
+                                              "snapshot", "say", "pause", "play-again", "close-window",
+                                              "quit"};
   return names;
 }
 
@@ -183,6 +184,8 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
     std::getline(std::cin, line);
   } else if (s.command == "play-again") {
     session.playAgain();
+  } else if (s.command == "close-window") {
+    window.close();
   } else if (s.command == "quit") {
     session.quit();
   }

@@ -20,6 +20,7 @@
 //   say TEXT                     prints TEXT
 //   pause                        waits for a line on standard input
 //   play-again                   asks the host for another game
+//   close-window                 the terminal window's close command (title bar)
 //   quit                         ends the game and the link, exits 0
 //
 // [ui-thread]

@@ -97,5 +97,18 @@ TEST_F(LoopbackGameTest, PlayAgainStartsASecondGameOnTheSameLink) {
   EXPECT_NE(out.find("dialog 600 carol\n"), std::string::npos) << "the second Top Ten shows the first game\n" << out;
 }
 
+TEST_F(LoopbackGameTest, ClosingTheTerminalWindowEndsTheGameAndTheProgram) {
+  std::string out, err;
+  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-window\n", {}, &out, &err), 0) << err;
+  EXPECT_EQ(linesStartingWith(err, "drawmaster: game over").size(), 0u) << "it did not wait for the host\n" << err;
+  // The host hears of it as the end of the game from the terminal.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (world.hostLog().find("ended by the terminal") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(world.hostLog().find("ended by the terminal"), std::string::npos) << world.hostLog();
+}
+
 }  // namespace
 }  // namespace dm::test
