@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "dealdesk/game/connection_state.h"
 #include "dealdesk/game/hand_controller.h"
 #include "tests/dealdesk/plug/test_terminal.h"
@@ -306,14 +304,13 @@ TEST_F(ClientModuleTest, AGameEndedInsideItsOwnSendIsLeftAlone) {
   for (Then then : {Then::destroy, Then::destroyAndInit}) {
     SCOPED_TRACE(then == Then::destroy ? "destroy" : "destroy and init");
     FakeWindow& window = openWindow();
-    bool ended = false;
     terminal().setSendHook([&, then](uint32_t inst) {
-      if (std::exchange(ended, true)) return;
       module.destroy(inst);
       if (then == Then::destroyAndInit) module.init(inst);
     });
     window.state = csClosePending;
     EXPECT_EQ(module.process(kInst), 0);
+    terminal().setSendHook(nullptr);
     EXPECT_EQ(terminal().sentCodes(), std::vector<uint16_t>{smClose});
     if (then == Then::destroy) {
       EXPECT_FALSE(module.hasWindow());

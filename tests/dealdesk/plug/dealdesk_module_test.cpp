@@ -365,6 +365,7 @@ TEST_F(DealdeskModuleTest, AGameEndedInsideTheSendOfItsCloseIsGone) {
   answerBox({}, Answer::ok);
   ui::headless::click(control(game, "btnQuit"));
   EXPECT_EQ(lib().PLUGPROCESS(kInst), 0);
+  terminal().setSendHook(nullptr);
   EXPECT_TRUE(ended);
   EXPECT_FALSE(gameFormExists(&game));
   EXPECT_EQ(lib().PLUGPROCESS(kInst), 1) << "the instance has no window any more";
