@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/server.h"
 #include "host/settings.h"
+#include "platform/settings/config_file.h"
 
 using namespace dm::host;
 
@@ -112,9 +113,9 @@ std::optional<std::string> parse(const std::vector<std::string>& args, const Com
 }
 
 std::optional<std::string> buildSettings(const Parsed& parsed, Settings& s, std::string& passwordFile) {
-  std::map<std::string, std::string> file;
+  dm::cfg::ConfigLines file;
   auto config = parsed.flags.count("config") ? parsed.flags.at("config") : defaultConfigPath();
-  if (auto problem = readConfigFile(config, file)) return problem;
+  if (auto problem = dm::cfg::readConfigFile(config, file)) return problem;
   for (const auto& [key, value] : file) {
     if (auto problem = applySetting(s, key, value)) return config + ": " + *problem;
   }

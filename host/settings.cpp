@@ -1,39 +1,14 @@
 #include "host/settings.h"
 
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+
+#include "platform/settings/folders.h"
 
 namespace dm::host {
 
 namespace {
-
-std::string home() {
-  const char* h = std::getenv("HOME");
-  return h && *h ? h : "/";
-}
-
-std::string xdg(const char* variable, const char* fallback) {
-  const char* v = std::getenv(variable);
-  if (v && *v == '/') return v;
-  return home() + "/" + fallback;
-}
-
-std::string programFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
-
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
 
 std::optional<int> parseCount(const std::string& text) {
   int v = 0;
@@ -103,31 +78,12 @@ std::optional<std::string> applySetting(Settings& s, const std::string& key, con
   return std::nullopt;
 }
 
-std::optional<std::string> readConfigFile(const std::string& path,
-                                          std::map<std::string, std::string>& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path);
-  if (!in) return "cannot read the config file " + path;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    std::string t = trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    auto eq = t.find('=');
-    if (eq == std::string::npos) {
-      return path + ":" + std::to_string(n) + ": expected 'key = value'";
-    }
-    out[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
-  }
-  return std::nullopt;
-}
-
-std::string defaultConfigPath() { return xdg("XDG_CONFIG_HOME", ".config") + "/drawmaster/host.conf"; }
+std::string defaultConfigPath() { return cfg::xdgConfigHome() + "/drawmaster/host.conf"; }
 
 void fillDefaults(Settings& s) {
-  if (s.dataDir.empty()) s.dataDir = xdg("XDG_DATA_HOME", ".local/share") + "/drawmaster/host";
-  if (s.modulesDir.empty()) s.modulesDir = programFolder() + "/../modules";
-  if (s.bundleDir.empty()) s.bundleDir = programFolder() + "/../bundle";
+  if (s.dataDir.empty()) s.dataDir = cfg::xdgDataHome() + "/drawmaster/host";
+  if (s.modulesDir.empty()) s.modulesDir = cfg::programFolder() + "/../modules";
+  if (s.bundleDir.empty()) s.bundleDir = cfg::programFolder() + "/../bundle";
 }
 
 }  // namespace dm::host

@@ -37,11 +37,6 @@ const std::vector<std::string>& settingKeys();
 std::optional<std::string> applySetting(Settings& settings, const std::string& key,
                                         const std::string& value);
 
-// Reads a config file: blank lines and '#' comments are skipped. A missing file
-// gives no settings; an unreadable or malformed one, an error naming the line.
-std::optional<std::string> readConfigFile(const std::string& path,
-                                          std::map<std::string, std::string>& out);
-
 // $XDG_CONFIG_HOME/drawmaster/host.conf (~/.config when unset).
 std::string defaultConfigPath();
 // Fills the folder defaults that depend on the environment and the program's place.

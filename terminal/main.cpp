@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings/config_file.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
 #include "terminal/password.h"
@@ -98,9 +99,9 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Parsed& o
 }
 
 std::optional<std::string> buildSettings(const Parsed& parsed, Settings& s) {
-  std::vector<std::pair<std::string, std::string>> file;
+  dm::cfg::ConfigLines file;
   const std::string config = parsed.config.empty() ? defaultConfigPath() : parsed.config;
-  if (auto problem = readConfigFile(config, file)) return problem;
+  if (auto problem = dm::cfg::readConfigFile(config, file)) return problem;
   for (const auto& [key, value] : file) {
     if (key == "script") return config + ": 'script' is a test hook and only a flag";
     if (auto problem = applySetting(s, key, value)) return config + ": " + *problem;

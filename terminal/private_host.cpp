@@ -20,6 +20,7 @@
 #include <sodium.h>
 
 #include "net/sha256.h"
+#include "platform/settings/folders.h"
 #include "terminal/settings.h"
 
 namespace dm::term {
@@ -135,7 +136,7 @@ std::optional<std::uint16_t> readReadyPort(int fd) {
 
 std::string findHostProgram(const std::string& configured) {
   if (!configured.empty()) return executable(configured) ? configured : std::string();
-  const fs::path here = programFolder();
+  const fs::path here = cfg::programFolder();
   for (const fs::path& candidate : {here / "drawmaster-host", here / ".." / "host" / "drawmaster-host"}) {
     if (executable(candidate)) return fs::weakly_canonical(candidate).string();
   }

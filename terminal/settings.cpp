@@ -5,35 +5,13 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "net/sha256.h"
+#include "platform/settings/folders.h"
 
 namespace dm::term {
 
 namespace {
-
-std::string home() {
-  const char* h = std::getenv("HOME");
-  if (h && *h) return h;
-  const passwd* pw = getpwuid(getuid());
-  return pw && pw->pw_dir ? pw->pw_dir : "/";
-}
-
-// Only an absolute value counts, as the XDG layout asks.
-std::string xdg(const char* variable, const char* fallback) {
-  const char* v = std::getenv(variable);
-  if (v && *v == '/') return v;
-  return home() + "/" + fallback;
-}
-
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
 
 std::string loginName() {
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
@@ -42,16 +20,6 @@ std::string loginName() {
 }
 
 }  // namespace
-
-std::string xdgConfigHome() { return xdg("XDG_CONFIG_HOME", ".config"); }
-std::string xdgCacheHome() { return xdg("XDG_CACHE_HOME", ".cache"); }
-std::string xdgDataHome() { return xdg("XDG_DATA_HOME", ".local/share"); }
-
-std::string programFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
 
 const std::vector<std::string>& settingKeys() {
   static const std::vector<std::string> keys = {
@@ -101,30 +69,13 @@ std::optional<std::string> applySetting(Settings& s, const std::string& key, con
   return std::nullopt;
 }
 
-std::optional<std::string> readConfigFile(const std::string& path,
-                                          std::vector<std::pair<std::string, std::string>>& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path);
-  if (!in) return "cannot read the config file " + path;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    std::string t = trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    auto eq = t.find('=');
-    if (eq == std::string::npos) return path + ":" + std::to_string(n) + ": expected 'key = value'";
-    out.emplace_back(trim(t.substr(0, eq)), trim(t.substr(eq + 1)));
-  }
-  return std::nullopt;
-}
-
-std::string defaultConfigPath() { return xdgConfigHome() + "/drawmaster/drawmaster.conf"; }
+std::string defaultConfigPath() { return cfg::xdgConfigHome() + "/drawmaster/drawmaster.conf"; }
 
 void fillDefaults(Settings& s) {
   if (s.user.empty()) s.user = loginName();
-  if (s.cacheDir.empty()) s.cacheDir = xdgCacheHome() + "/drawmaster";
-  if (s.knownHostsFile.empty()) s.knownHostsFile = xdgConfigHome() + "/drawmaster/known_hosts";
-  if (s.playDataDir.empty()) s.playDataDir = xdgDataHome() + "/drawmaster/play";
+  if (s.cacheDir.empty()) s.cacheDir = cfg::xdgCacheHome() + "/drawmaster";
+  if (s.knownHostsFile.empty()) s.knownHostsFile = cfg::xdgConfigHome() + "/drawmaster/known_hosts";
+  if (s.playDataDir.empty()) s.playDataDir = cfg::xdgDataHome() + "/drawmaster/play";
 }
 
 }  // namespace dm::term

@@ -37,23 +37,10 @@ const std::vector<std::string>& settingKeys();
 std::optional<std::string> applySetting(Settings& settings, const std::string& key,
                                         const std::string& value);
 
-// Reads a config file into (key, value) pairs in file order: blank lines and
-// '#' comments are skipped. A missing file gives none; an unreadable or
-// malformed one gives an error naming the line.
-std::optional<std::string> readConfigFile(
-    const std::string& path, std::vector<std::pair<std::string, std::string>>& out);
-
 // $XDG_CONFIG_HOME/drawmaster/drawmaster.conf (~/.config when unset).
 std::string defaultConfigPath();
 // Fills the folder and user defaults that depend on the environment.
 void fillDefaults(Settings& settings);
-
-// Folders of the XDG base directory layout, with their documented fallbacks.
-std::string xdgConfigHome();
-std::string xdgCacheHome();
-std::string xdgDataHome();
-// The folder this program runs from.
-std::string programFolder();
 
 }  // namespace dm::term
 

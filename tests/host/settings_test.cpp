@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace dm::host {
 namespace {
@@ -48,21 +46,6 @@ TEST(Settings, ApplyTakesKnownKeysAndExplainsTheRest) {
     ASSERT_TRUE(problem) << c.key;
     EXPECT_NE(problem->find(c.problemPart), std::string::npos) << *problem;
   }
-}
-
-TEST(Settings, ConfigFileLines) {
-  auto path = std::filesystem::temp_directory_path() / ("dm-conf-" + std::to_string(::getpid()));
-  std::ofstream(path) << "# comment\n\n  listen = 0.0.0.0:7341  \ndata=/srv/dm\n";
-  std::map<std::string, std::string> out;
-  EXPECT_FALSE(readConfigFile(path.string(), out));
-  EXPECT_EQ(out["listen"], "0.0.0.0:7341");
-  EXPECT_EQ(out["data"], "/srv/dm");
-  std::ofstream(path) << "listen 0.0.0.0\n";
-  auto problem = readConfigFile(path.string(), out);
-  ASSERT_TRUE(problem);
-  EXPECT_NE(problem->find(":1: expected 'key = value'"), std::string::npos) << *problem;
-  std::filesystem::remove(path);
-  EXPECT_FALSE(readConfigFile(path.string(), out)) << "a missing file is no error";
 }
 
 TEST(Settings, DefaultsFollowXdg) {

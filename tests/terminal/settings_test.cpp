@@ -1,7 +1,6 @@
 // Settings as flags and config lines, and the local player's account name.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "terminal/private_host.h"
 #include "terminal/settings.h"
@@ -49,23 +48,6 @@ TEST(SettingsTest, TrustedKeysAddUpAndOtherSettingsReplace) {
   EXPECT_EQ(s.extraKeys.size(), 2u);
   EXPECT_EQ(s.extraKeys[1][0], 0xbb);
   EXPECT_EQ(s.user, "y");
-}
-
-TEST(SettingsTest, ConfigFileKeepsOrderAndNamesTheBadLine) {
-  test::TempDir dir;
-  const std::string path = dir.file("drawmaster.conf");
-  std::ofstream(path) << "# comment\n\nuser = alice\n  transport=tls  \n";
-  std::vector<std::pair<std::string, std::string>> lines;
-  ASSERT_FALSE(readConfigFile(path, lines));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{"user", "alice"}));
-  EXPECT_EQ(lines[1], (std::pair<std::string, std::string>{"transport", "tls"}));
-
-  std::ofstream(path) << "user = alice\nthis line has no equals sign\n";
-  auto problem = readConfigFile(path, lines);
-  ASSERT_TRUE(problem);
-  EXPECT_NE(problem->find(path + ":2:"), std::string::npos) << *problem;
-  EXPECT_FALSE(readConfigFile(dir.file("missing.conf"), lines)) << "a missing file is no error";
 }
 
 TEST(LocalHandleTest, MakesAnAccountNameTheHostAccepts) {
