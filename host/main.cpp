@@ -82,7 +82,7 @@ struct Parsed {
   bool help = false;
 };
 
-std::optional<std::string> parse(const std::vector<std::string>& args, const CommandSpec& spec,
+std::optional<std::string> parse(const std::vector<std::string>& args, const CommandSpec& entry,
                                  const std::string& command, Parsed& out) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -104,7 +104,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, const Com
     } else {
       return "option --" + key + " needs a value";
     }
-    if (key != "data" && key != "config" && !spec.flags.count(key)) {
+    if (key != "data" && key != "config" && !entry.flags.count(key)) {
       return "unknown option --" + key + " for '" + command + "': see 'drawmaster-host " + command + " --help'";
     }
     out.flags[key] = value;
@@ -162,13 +162,13 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return args.empty() ? 2 : 0;
   }
-  auto spec = commands().find(args[0]);
-  if (spec == commands().end()) return usageError("unknown command '" + args[0] + "': see 'drawmaster-host --help'");
+  auto entry = commands().find(args[0]);
+  if (entry == commands().end()) return usageError("unknown command '" + args[0] + "': see 'drawmaster-host --help'");
   Parsed parsed;
   std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (auto problem = parse(rest, spec->second, args[0], parsed)) return usageError(*problem);
+  if (auto problem = parse(rest, entry->second, args[0], parsed)) return usageError(*problem);
   if (parsed.help) {
-    std::cout << "usage: " << spec->second.usage << "\noptions:\n" << spec->second.options << kCommonOptions;
+    std::cout << "usage: " << entry->second.usage << "\noptions:\n" << entry->second.options << kCommonOptions;
     return 0;
   }
   if (args[0] != "users" && !parsed.positional.empty()) {

@@ -36,12 +36,12 @@ SdlPlayer::~SdlPlayer() {
 void SdlPlayer::play(std::string_view, const std::filesystem::path& file, const WaveInfo&, Wait wait) {
   stop();
   if (device_ == 0) return;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec loaded{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &length)) return;
+  if (!SDL_LoadWAV(file.c_str(), &loaded, &samples, &length)) return;
   SDL_AudioCVT cvt{};
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, format_, channels_, rate_) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq, format_, channels_, rate_) < 0) {
     SDL_FreeWAV(samples);
     return;
   }

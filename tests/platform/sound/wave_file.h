@@ -27,7 +27,7 @@ struct WaveSpec {
   bool listChunkFirst = false;      // an odd-sized chunk before "fmt "
 };
 
-// The bytes of a RIFF/WAVE file built to a spec; samples are silence.
+// The bytes of a RIFF/WAVE file built to the given format; samples are silence.
 inline std::vector<std::uint8_t> waveBytes(const WaveSpec& s) {
   std::vector<std::uint8_t> b;
   tag(b, "RIFF");

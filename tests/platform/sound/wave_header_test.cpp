@@ -8,7 +8,7 @@ namespace {
 
 struct HeaderCase {
   const char* name;
-  WaveSpec spec;
+  WaveSpec wave;
   std::size_t cutTo;  // 0: whole file
   bool valid;
   std::int64_t lengthMs;
@@ -18,7 +18,7 @@ class WaveHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(WaveHeaderTest, ParsesPlayablePcmAndRejectsTheRest) {
   const auto& c = GetParam();
-  auto bytes = waveBytes(c.spec);
+  auto bytes = waveBytes(c.wave);
   if (c.cutTo) bytes.resize(c.cutTo);
   const auto info = parseWaveHeader(bytes);
   ASSERT_EQ(info.has_value(), c.valid);
@@ -27,7 +27,7 @@ TEST_P(WaveHeaderTest, ParsesPlayablePcmAndRejectsTheRest) {
   }
 }
 
-WaveSpec spec(unsigned format, unsigned channels, std::uint32_t rate, unsigned bits, std::uint32_t bytes,
+WaveSpec wave(unsigned format, unsigned channels, std::uint32_t rate, unsigned bits, std::uint32_t bytes,
               bool list = false) {
   WaveSpec s;
   s.format = format;
@@ -41,14 +41,14 @@ WaveSpec spec(unsigned format, unsigned channels, std::uint32_t rate, unsigned b
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, WaveHeaderTest,
-    ::testing::Values(HeaderCase{"Mono16Bit100ms", spec(1, 1, 22050, 16, 4410), 0, true, 100},
-                      HeaderCase{"Stereo8BitRoundsUp", spec(1, 2, 8000, 8, 16001), 0, true, 1001},
-                      HeaderCase{"OddChunkBeforeFormat", spec(1, 1, 22050, 16, 4410, true), 0, true, 100},
-                      HeaderCase{"FloatSamplesAreNotPlayable", spec(3, 1, 22050, 32, 4410), 0, false, 0},
-                      HeaderCase{"ZeroChannels", spec(1, 0, 22050, 16, 4410), 0, false, 0},
-                      HeaderCase{"CutInTheFormatChunk", spec(1, 1, 22050, 16, 4410), 20, false, 0},
-                      HeaderCase{"CutBeforeTheDataChunk", spec(1, 1, 22050, 16, 4410), 36, false, 0},
-                      HeaderCase{"CutInTheRiffHeader", spec(1, 1, 22050, 16, 4410), 6, false, 0}),
+    ::testing::Values(HeaderCase{"Mono16Bit100ms", wave(1, 1, 22050, 16, 4410), 0, true, 100},
+                      HeaderCase{"Stereo8BitRoundsUp", wave(1, 2, 8000, 8, 16001), 0, true, 1001},
+                      HeaderCase{"OddChunkBeforeFormat", wave(1, 1, 22050, 16, 4410, true), 0, true, 100},
+                      HeaderCase{"FloatSamplesAreNotPlayable", wave(3, 1, 22050, 32, 4410), 0, false, 0},
+                      HeaderCase{"ZeroChannels", wave(1, 0, 22050, 16, 4410), 0, false, 0},
+                      HeaderCase{"CutInTheFormatChunk", wave(1, 1, 22050, 16, 4410), 20, false, 0},
+                      HeaderCase{"CutBeforeTheDataChunk", wave(1, 1, 22050, 16, 4410), 36, false, 0},
+                      HeaderCase{"CutInTheRiffHeader", wave(1, 1, 22050, 16, 4410), 6, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaveHeader, RejectsWhatIsNoWaveFile) {
@@ -58,14 +58,14 @@ TEST(WaveHeader, RejectsWhatIsNoWaveFile) {
 }
 
 TEST(WaveHeader, AChunkSizeRunningPastTheEndIsRejectedWithoutReadingThere) {
-  auto bytes = waveBytes(spec(1, 1, 22050, 16, 10, true));
+  auto bytes = waveBytes(wave(1, 1, 22050, 16, 10, true));
   bytes[16] = 0xFF;  // LIST chunk size low byte
   bytes[19] = 0x7F;  // and high byte: far beyond the data
   EXPECT_FALSE(parseWaveHeader(bytes));
 }
 
 TEST(WaveHeader, AFileShorterThanItsHeaderSaysPlaysWhatItHolds) {
-  WaveSpec s = spec(1, 1, 22050, 16, 44100);
+  WaveSpec s = wave(1, 1, 22050, 16, 44100);
   s.sampleBytes = 4410;
   const auto bytes = waveBytes(s);
   const auto path = std::filesystem::path(::testing::TempDir()) / "short.wav";
