@@ -48,8 +48,14 @@ function(dm_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Tests on the one virtual display take turns: centred windows of two tests at
+  # once would cover each other in the screenshots read back from the X server.
+  set(lock)
+  if("xvfb" IN_LIST T_LABELS)
+    set(lock RESOURCE_LOCK xvfb_display)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
