@@ -1,7 +1,5 @@
 #include "terminal/script.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -27,25 +25,12 @@ bool headlessUi() { return ui::app().backendKind() == ui::BackendKind::Headless;
 
 void say(const std::string& line) { std::cout << line << std::endl; }
 
-void pushButton(Uint32 type, Uint32 windowId, ui::Point at) {
-  SDL_Event event{};
-  event.type = type;
-  event.button.windowID = windowId;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  event.button.clicks = 1;
-  event.button.x = at.x;
-  event.button.y = at.y;
-  SDL_PushEvent(&event);
-}
-
 void click(ui::Control& control) {
   if (headlessUi()) return ui::headless::click(control);
   ui::Form* form = control.form();
   const ui::Rect r = control.formRect();
   const ui::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  pushButton(SDL_MOUSEBUTTONDOWN, ui::sdl::windowId(*form), centre);
-  pushButton(SDL_MOUSEBUTTONUP, ui::sdl::windowId(*form), centre);
+  ui::sdl::pushLeftClick(*form, centre);
 }
 
 void runFor(ui::Millis ms) {

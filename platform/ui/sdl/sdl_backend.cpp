@@ -276,6 +276,20 @@ std::uint32_t windowId(const Form& form) {
   return w ? w->id() : 0;
 }
 
+void pushLeftClick(const Form& form, Point at) {
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = windowId(form);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    SDL_PushEvent(&event);
+  }
+}
+
 std::uint64_t x11Window(const Form& form) {
   auto* w = dynamic_cast<const SdlWindow*>(form.nativeWindow());
   if (!w || !w->window()) return 0;

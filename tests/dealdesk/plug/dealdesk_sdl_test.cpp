@@ -42,18 +42,6 @@ void settle(ui::Millis ms) {
   pumpFor([&] { return ui::app().now() >= until; }, ms + 100);
 }
 
-void pushButton(Uint32 type, Uint32 windowId, ui::Point at) {
-  SDL_Event event{};
-  event.type = type;
-  event.button.windowID = windowId;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  event.button.clicks = 1;
-  event.button.x = at.x;
-  event.button.y = at.y;
-  SDL_PushEvent(&event);
-}
-
 TEST(DealdeskSdlTest, ADealClickedThroughSdlShowsOnTheXServer) {
   const char* display = std::getenv("DM_XVFB_DISPLAY");
   if (!display || !*display) {
@@ -93,12 +81,10 @@ TEST(DealdeskSdlTest, ADealClickedThroughSdlShowsOnTheXServer) {
   ASSERT_NE(pot, nullptr);
   EXPECT_EQ(pot->caption(), "200");
   const ui::Point dealButton{96 + 48, 152 + 20};
-  pushButton(SDL_MOUSEBUTTONDOWN, id, dealButton);
-  pushButton(SDL_MOUSEBUTTONUP, id, dealButton);
+  ui::sdl::pushLeftClick(*game, dealButton);
   EXPECT_TRUE(pumpFor([&] { return pot->caption() == "190"; }, 5000));
   const ui::Point thirdCard{208 + 35, 8 + 48};
-  pushButton(SDL_MOUSEBUTTONDOWN, id, thirdCard);
-  pushButton(SDL_MOUSEBUTTONUP, id, thirdCard);
+  ui::sdl::pushLeftClick(*game, thirdCard);
   ui::Control* hold3 = game->findControl("Hold3");
   EXPECT_TRUE(pumpFor([&] { return hold3->visible(); }, 2000));
   settle(300);

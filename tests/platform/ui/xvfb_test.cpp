@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -31,18 +30,6 @@ std::vector<std::int32_t> grab(Display* d, std::uint64_t window, int w, int h) {
   return out;
 }
 
-void pushButton(std::uint32_t window, Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.windowID = window;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
-}
-
 // Runs the real loop for a while (the window system needs time to map and draw);
 // no timer runs, so this also shows that pumpFor sleeps to its end on its own.
 void pumpFor(std::chrono::milliseconds span) {
@@ -64,8 +51,7 @@ TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless
   const std::uint32_t id = sdl::windowId(form);
   ASSERT_NE(id, 0u);
   const Point at = form.button->toForm({20, 10});
-  pushButton(id, SDL_MOUSEBUTTONDOWN, at.x, at.y);
-  pushButton(id, SDL_MOUSEBUTTONUP, at.x, at.y);
+  sdl::pushLeftClick(form, at);
   app().pumpUntil([&] { return form.clicks > 0; });
   EXPECT_EQ(form.clicks, 1);
   EXPECT_EQ(form.label->caption(), "Pressed");
