@@ -37,6 +37,20 @@ function(dm_add_module target file_name)
   target_link_options(${target} PRIVATE -Wl,--no-undefined-version)
 endfunction()
 
+# Exports exactly the entry points of `table` (a table in runtime_api/plugin_exports.h):
+# the preprocessor writes the module's linker export map from it.
+function(dm_module_exports target table)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.map)
+  set(in ${CMAKE_SOURCE_DIR}/runtime_api/export_map.in)
+  add_custom_command(OUTPUT ${map}
+    COMMAND ${CMAKE_C_COMPILER} -E -P -x c -I${CMAKE_SOURCE_DIR} -DDM_EXPORT_TABLE=${table} ${in} -o ${map}
+    DEPENDS ${in} ${CMAKE_SOURCE_DIR}/runtime_api/plugin_exports.h
+    COMMENT "Export map of ${target} from ${table}" VERBATIM)
+  target_sources(${target} PRIVATE ${map})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # A GoogleTest program registered with CTest, one CTest case per test.
 #   dm_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS xvfb] [TIMEOUT s])
 find_package(GTest REQUIRED)

@@ -17,9 +17,11 @@ namespace {
 
 HostRuntime* theRuntime = nullptr;
 
+// What PLUGTYPE and PLUGNEXTDLL get: far more than any name they write.
 constexpr std::size_t kNameBuffer = 256;
-constexpr std::size_t kVersionText = 250;
-constexpr std::size_t kFixedInfoSize = 52;
+static_assert(kNameBuffer >= DM_PLUGTYPE_BUFFER_SIZE && kNameBuffer >= DM_NEXTDLL_BUFFER_SIZE);
+constexpr std::size_t kVersionText = DM_VERIFY_TEXT_MAX;
+constexpr std::size_t kFixedInfoSize = DM_FIXED_INFO_SIZE;
 constexpr int kMaxClientFiles = 64;
 constexpr std::size_t kMaxDialogText = 255;
 
@@ -108,7 +110,7 @@ std::optional<HostRuntime::GameStarted> HostRuntime::startGame(CallerPort& calle
   }
   std::uint32_t inst = newInstance(*m, caller);
   char buffer[kNameBuffer] = {};
-  std::uint16_t type = m->entry().type(inst, buffer);
+  std::uint16_t type = m->entry().PLUGTYPE(inst, buffer);
   GameStarted g;
   g.inst = inst;
   g.clientModule = boundedText(buffer, sizeof buffer - 1);
@@ -121,7 +123,7 @@ std::optional<HostRuntime::GameStarted> HostRuntime::startGame(CallerPort& calle
 
 std::uint16_t HostRuntime::verifyClient(std::uint32_t inst, const net::CacheReport& report) {
   Instance* i = find(inst, "PLUGDLLVERIFY");
-  if (!i) return 7;
+  if (!i) return DM_VERIFY_NOT_COMPARED;
   std::uint8_t fixed[kFixedInfoSize] = {};
   std::copy_n(report.fixedInfo.begin(), std::min(report.fixedInfo.size(), sizeof fixed), fixed);
   char company[kVersionText + 1], internal[kVersionText + 1], version[kVersionText + 1],
@@ -130,24 +132,24 @@ std::uint16_t HostRuntime::verifyClient(std::uint32_t inst, const net::CacheRepo
   fillVersionText(internal, report.internalName);
   fillVersionText(version, report.fileVersion);
   fillVersionText(description, report.fileDescription);
-  std::uint16_t code = i->module->entry().dllVerify(inst, 1, fixed, company, internal, version, description);
+  std::uint16_t code = i->module->entry().PLUGDLLVERIFY(inst, DM_VERIFY_MODE_COMPARE, fixed, company, internal, version, description);
   if (auto* again = find(inst, "PLUGDLLVERIFY")) log(*again, "client module check gives " + std::to_string(code));
   return code;
 }
 
 std::uint32_t HostRuntime::clientSize(std::uint32_t inst) {
   Instance* i = find(inst, "PLUGDLLSIZE");
-  return i ? i->module->entry().dllSize(inst) : 0;
+  return i ? i->module->entry().PLUGDLLSIZE(inst) : 0;
 }
 
 std::vector<std::string> HostRuntime::clientFileNames(std::uint32_t inst) {
   std::vector<std::string> names;
   Instance* i = find(inst, "PLUGNEXTDLL");
   if (!i) return names;
-  auto next = i->module->entry().nextDll;
+  auto next = i->module->entry().PLUGNEXTDLL;
   for (int n = 0; n < kMaxClientFiles; ++n) {
     char first[kNameBuffer] = {}, second[kNameBuffer] = {};
-    if (next(inst, first, kNameBuffer - 1, second, kNameBuffer - 1) == 0) break;
+    if (next(inst, first, kNameBuffer - 1, second, kNameBuffer - 1) == DM_NEXTDLL_ALL_HANDED_OUT) break;
     names.push_back(boundedText(first, kNameBuffer - 1));
   }
   return names;
@@ -155,15 +157,15 @@ std::vector<std::string> HostRuntime::clientFileNames(std::uint32_t inst) {
 
 void HostRuntime::deliver(std::uint32_t inst, const net::Bytes& message) {
   Instance* i = find(inst, "PlugData");
-  if (!i || !i->module->entry().command) return;
-  i->module->entry().command(inst, message.data(), static_cast<std::uint16_t>(message.size()));
+  if (!i || !i->module->entry().PLUGCOMMAND) return;
+  i->module->entry().PLUGCOMMAND(inst, message.data(), static_cast<std::uint16_t>(message.size()));
   if (Instance* again = find(inst, "PLUGPROCESS")) process(*again);
 }
 
 void HostRuntime::process(Instance& instance) {
   std::uint32_t inst = instance.id;
-  std::uint16_t result = instance.module->entry().process(inst);
-  if (result == 2) {
+  std::uint16_t result = instance.module->entry().PLUGPROCESS(inst);
+  if (result == DM_PLUG_END) {
     if (Instance* i = find(inst, "PLUGPROCESS")) log(*i, "PLUGPROCESS returned 2: the instance ends");
     destroy(inst);
   }
@@ -216,7 +218,7 @@ void HostRuntime::destroy(std::uint32_t inst) {
   auto it = instances_.find(inst);
   if (it == instances_.end() || it->second.destroying) return;
   it->second.destroying = true;
-  it->second.module->entry().destroy(inst);
+  it->second.module->entry().PLUGDESTROY(inst);
   it = instances_.find(inst);
   if (it == instances_.end()) return;
   log(it->second, it->second.endCalled ? "destroyed" : "destroyed (no HostEndInstance)");
@@ -244,18 +246,18 @@ void HostRuntime::showDialog(std::uint32_t inst) {
 
 std::uint16_t HostRuntime::createDialog(std::uint32_t inst, std::uint16_t templateId, const void* module) {
   Instance* i = find(inst, "HostCreateDialog");
-  if (!i) return 0;
+  if (!i) return DM_NO_DIALOG;
   Dl_info info{};
   if (!module || ::dladdr(module, &info) == 0 || !info.dli_fname) {
     log(*i, "HostCreateDialog: the address lies in no module");
-    return 0;
+    return DM_NO_DIALOG;
   }
   res::Resources resources = res::fileResources(info.dli_fname);
   res::Bytes bytes = resources.dialog(templateId);
   auto decoded = res::decodeDialogTemplate(bytes);
   if (bytes.empty() || !decoded) {
     log(*i, "HostCreateDialog: no dialog " + std::to_string(templateId) + " in " + info.dli_fname);
-    return 0;
+    return DM_NO_DIALOG;
   }
   Dialog d;
   d.templateId = templateId;
@@ -304,7 +306,7 @@ std::int32_t HostRuntime::beginCommand(std::uint32_t inst) {
 void HostRuntime::endCommand(std::uint32_t inst) { find(inst, "HostEndCommand"); }
 
 void HostRuntime::setCommandResult(std::uint32_t inst, std::uint16_t result) {
-  if (Instance* i = find(inst, "HostSetCommandResult"); i && result == 1) {
+  if (Instance* i = find(inst, "HostSetCommandResult"); i && result == DM_COMMAND_CLOSING) {
     log(*i, "command result 1: the client is closing");
   }
 }
@@ -338,7 +340,7 @@ void HostRuntime::startStarted(std::uint64_t callerId, const std::string& module
   if (!m) return;
   std::uint32_t inst = newInstance(*m, *c->second);
   char buffer[kNameBuffer] = {};
-  m->entry().type(inst, buffer);
+  m->entry().PLUGTYPE(inst, buffer);
   if (Instance* i = find(inst, "PLUGTYPE")) {
     log(*i, "started for the caller");
     process(*i);

@@ -43,7 +43,7 @@ class CallerPort {
 };
 
 // HostPoll's answers.
-enum class LinkStatus : std::uint16_t { Running = 0, Dropped = 1 };
+enum class LinkStatus : std::uint16_t { Running = DM_POLL_RUNNING, Dropped = DM_POLL_DROPPED };
 
 class HostRuntime {
  public:

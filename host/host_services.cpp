@@ -3,6 +3,7 @@
 // HostRuntime; outside a running host they do nothing and answer 0.
 #include "host/host_runtime.h"
 #include "runtime_api/duzirod.h"
+#include "runtime_api/plugin_abi.h"
 
 using dm::host::HostRuntime;
 
@@ -14,7 +15,7 @@ void HostShowDialog(uint32_t inst) {
 
 uint16_t HostCreateDialog(uint32_t inst, uint16_t templateId, const void* module) {
   auto* r = HostRuntime::current();
-  return r ? r->createDialog(inst, templateId, module) : 0;
+  return r ? r->createDialog(inst, templateId, module) : uint16_t{DM_NO_DIALOG};
 }
 
 void HostSetDialogText(uint32_t inst, uint16_t controlId, const char* text) {
@@ -56,7 +57,7 @@ void HostSetCommandResult(uint32_t inst, uint16_t result) {
 
 uint16_t HostPoll(uint32_t inst) {
   auto* r = HostRuntime::current();
-  return r ? r->poll(inst) : 1;
+  return r ? r->poll(inst) : uint16_t{DM_POLL_DROPPED};
 }
 
 void HostStartPlug(uint32_t inst, const char* moduleFile, const char* extra) {

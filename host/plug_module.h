@@ -7,20 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "runtime_api/plugin_abi.h"
+#include "runtime_api/plugin_loader.h"
 
 namespace dm::host {
 
-// Entry points by name; those a module does not export are null.
-struct PlugEntryPoints {
-  PlugTypeFn type = nullptr;
-  PlugProcessFn process = nullptr;
-  PlugCommandFn command = nullptr;
-  PlugDestroyFn destroy = nullptr;
-  PlugDllSizeFn dllSize = nullptr;
-  PlugNextDllFn nextDll = nullptr;
-  PlugDllVerifyFn dllVerify = nullptr;
-};
+// Entry points by name, looked up by pitboss.dll's table; those a module does not
+// export are null. topboard.dll exports a subset of those names (its PLUGMOUSE has
+// another type, but the host never calls a mouse entry point).
+using PlugEntryPoints = PitbossEntryPoints;
 
 class PlugModule {
  public:
@@ -33,7 +27,7 @@ class PlugModule {
   const PlugEntryPoints& entry() const { return entry_; }
   // True when it can be a game with client files: it names, measures and checks them.
   bool deliversClientFiles() const {
-    return entry_.command && entry_.dllSize && entry_.nextDll && entry_.dllVerify;
+    return entry_.PLUGCOMMAND && entry_.PLUGDLLSIZE && entry_.PLUGNEXTDLL && entry_.PLUGDLLVERIFY;
   }
 
  private:

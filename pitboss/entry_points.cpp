@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kGameTitle[] = "Video Poker Game";
 constexpr char kViewerModule[] = "topboard.dll";
+constexpr char kClientModuleName[] = "dealdesk.dll\0";
 constexpr uint16_t kUserHandleSize = 21;
 
 // Rebuilt from the file at every update; one per loaded module.
@@ -82,27 +83,28 @@ using namespace dm;
 extern "C" {
 
 DM_PLUG_EXPORT uint16_t PLUGTYPE(uint32_t inst, char* buffer) {
-  return guardEntry<uint16_t>(3, [&] {
+  return guardEntry<uint16_t>(DM_PLUG_TYPE_GAME, [&] {
     HostSetTitle(inst, kGameTitle);
     HostSetInstanceData(inst, new PitbossInstance(inst));
     // Twelve characters of the client module's name and two zero bytes.
-    if (buffer) std::memcpy(buffer, "dealdesk.dll\0", 14);
-    return uint16_t{3};
+    static_assert(sizeof kClientModuleName == DM_PLUGTYPE_BUFFER_SIZE);
+    if (buffer) std::memcpy(buffer, kClientModuleName, DM_PLUGTYPE_BUFFER_SIZE);
+    return uint16_t{DM_PLUG_TYPE_GAME};
   });
 }
 
 DM_PLUG_EXPORT uint16_t PLUGCOMMAND(uint32_t inst, const void* message, uint16_t length) {
-  return guardEntry<uint16_t>(1, [&] {
+  return guardEntry<uint16_t>(DM_PLUG_HANDLED, [&] {
     HostBeginCommand(inst);
     handleCommand(inst, PlugMessageReader(message, length));
     HostEndCommand(inst);
-    return uint16_t{1};
+    return uint16_t{DM_PLUG_HANDLED};
   });
 }
 
 DM_PLUG_EXPORT uint16_t PLUGPROCESS(uint32_t inst) {
-  return guardEntry<uint16_t>(0, [&] {
-    const uint16_t result = HostPoll(inst) == 1 ? 2 : 0;
+  return guardEntry<uint16_t>(DM_PLUG_CONTINUE, [&] {
+    const uint16_t result = HostPoll(inst) == DM_POLL_DROPPED ? DM_PLUG_END : DM_PLUG_CONTINUE;
     PitbossInstance* caller = instanceOf(inst);
     if (caller && caller->TopTenRequested) {
       HostStartPlug(inst, kViewerModule, "");
@@ -126,19 +128,21 @@ DM_PLUG_EXPORT uint32_t PLUGDLLSIZE(uint32_t inst) {
   });
 }
 
-DM_PLUG_EXPORT uint16_t PLUGNEXTDLL(uint32_t inst, char* name, uint16_t, char* name2, uint16_t) {
-  return guardEntry<uint16_t>(0, [&] {
+DM_PLUG_EXPORT uint16_t PLUGNEXTDLL(uint32_t inst, char* name, uint16_t, char* sameName, uint16_t) {
+  return guardEntry<uint16_t>(DM_NEXTDLL_ALL_HANDED_OUT, [&] {
     PitbossInstance* caller = instanceOf(inst);
-    if (caller) return static_cast<uint16_t>(caller->host.handOutNext(name, name2));
+    if (caller) {
+      return uint16_t{caller->host.handOutNext(name, sameName) ? DM_NEXTDLL_NAMED : DM_NEXTDLL_ALL_HANDED_OUT};
+    }
     if (name) name[0] = '\0';
-    if (name2) name2[0] = '\0';
-    return uint16_t{0};
+    if (sameName) sameName[0] = '\0';
+    return uint16_t{DM_NEXTDLL_ALL_HANDED_OUT};
   });
 }
 
 DM_PLUG_EXPORT uint16_t PLUGDLLVERIFY(uint32_t, uint32_t mode, const void* fixedInfo, char* companyName,
                                       char* internalName, char* fileVersion, char* fileDescription) {
-  return guardEntry<uint16_t>(7, [&] {
+  return guardEntry<uint16_t>(DM_VERIFY_NOT_COMPARED, [&] {
     return checkClientModule(mode, fixedInfo, companyName, internalName, fileVersion, fileDescription);
   });
 }
@@ -146,10 +150,10 @@ DM_PLUG_EXPORT uint16_t PLUGDLLVERIFY(uint32_t, uint32_t mode, const void* fixed
 DM_PLUG_EXPORT void PLUGACTIVATE(uint32_t, uint16_t) {}
 DM_PLUG_EXPORT void PLUGPAINT(uint32_t, uint32_t, uint32_t) {}
 DM_PLUG_EXPORT void PLUGRESIZE(uint32_t, uint16_t, uint16_t) {}
-DM_PLUG_EXPORT uint16_t PLUGDIALOG(uint32_t, uint16_t) { return 1; }
-DM_PLUG_EXPORT uint16_t PLUGDATA(uint32_t, uint16_t, uint32_t) { return 1; }
-DM_PLUG_EXPORT uint16_t PLUGUNIQUE(uint32_t, uint32_t, uint32_t) { return 1; }
-DM_PLUG_EXPORT uint16_t PLUGBUTTON(uint32_t, uint16_t) { return 0; }
-DM_PLUG_EXPORT uint16_t PLUGMOUSE(uint32_t, uint16_t, uint16_t, uint16_t) { return 0; }
+DM_PLUG_EXPORT uint16_t PLUGDIALOG(uint32_t, uint16_t) { return DM_PITBOSS_DIALOG_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGDATA(uint32_t, uint16_t, uint32_t) { return DM_PITBOSS_DATA_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGUNIQUE(uint32_t, uint32_t, uint32_t) { return DM_PITBOSS_UNIQUE_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGBUTTON(uint32_t, uint16_t) { return DM_PITBOSS_BUTTON_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGMOUSE(uint32_t, uint16_t, uint16_t, uint16_t) { return DM_PITBOSS_MOUSE_ANSWER; }
 
 }  // extern "C"

@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime_api/plugin_abi.h"
+
 namespace dm {
 
-inline constexpr std::size_t kVersionTextCapacity = 250;
+inline constexpr std::size_t kVersionTextCapacity = DM_VERIFY_TEXT_MAX;
 
 // Every field starts empty or 0 and stays so when nothing can be read. When no
 // ordinary file of the name exists (letter case ignored), the missing-module

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "pitboss/t_versions.h"
+#include "runtime_api/plugin_abi.h"
 
 namespace dm {
 namespace {
@@ -16,14 +17,14 @@ int32_t fixedHalf(const void* fixedInfo, std::size_t offset) {
 
 uint16_t compareVersions(uint32_t mode, const void* fixedInfo, const char* companyName,
                          const TVersions& host) {
-  if (mode != 1 || !fixedInfo) return 7;
-  if (::strcasecmp(host.CompanyName, companyName ? companyName : "") != 0) return 7;
-  const int32_t callerHigh = fixedHalf(fixedInfo, 8);
-  const int32_t callerLow = fixedHalf(fixedInfo, 12);
-  if (callerHigh < static_cast<int32_t>(host.fileVersionHigh)) return 3;
-  if ((static_cast<uint32_t>(callerHigh) >> 16) > (host.fileVersionHigh >> 16)) return 4;
-  if (callerLow < static_cast<int32_t>(host.fileVersionLow)) return 2;
-  return 0;
+  if (mode != DM_VERIFY_MODE_COMPARE || !fixedInfo) return DM_VERIFY_NOT_COMPARED;
+  if (::strcasecmp(host.CompanyName, companyName ? companyName : "") != 0) return DM_VERIFY_NOT_COMPARED;
+  const int32_t callerHigh = fixedHalf(fixedInfo, DM_FIXED_INFO_VERSION_HIGH);
+  const int32_t callerLow = fixedHalf(fixedInfo, DM_FIXED_INFO_VERSION_LOW);
+  if (callerHigh < static_cast<int32_t>(host.fileVersionHigh)) return DM_VERIFY_OLDER_MINOR;
+  if ((static_cast<uint32_t>(callerHigh) >> 16) > (host.fileVersionHigh >> 16)) return DM_VERIFY_NEWER_MAJOR;
+  if (callerLow < static_cast<int32_t>(host.fileVersionLow)) return DM_VERIFY_OLDER_BUILD;
+  return DM_VERIFY_CURRENT;
 }
 
 bool isEmpty(const char* text) { return !text || text[0] == '\0'; }
@@ -39,7 +40,7 @@ uint16_t checkClientModule(uint32_t mode, const void* fixedInfo, char* companyNa
   const TVersions host(kHostClientModule);
   uint16_t result = compareVersions(mode, fixedInfo, companyName, host);
   if (isEmpty(companyName) || isEmpty(internalName) || isEmpty(fileVersion) || isEmpty(fileDescription)) {
-    result = 1;
+    result = DM_VERIFY_INCOMPLETE;
   }
   copyOut(companyName, host.CompanyName);
   copyOut(internalName, host.InternalName);

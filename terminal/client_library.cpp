@@ -26,17 +26,6 @@ std::optional<net::Sha256> sha256OfDescriptor(int fd) {
   return hasher.finish();
 }
 
-namespace {
-
-template <class Fn>
-bool resolve(void* handle, const char* name, Fn& out, std::string& error) {
-  out = reinterpret_cast<Fn>(dlsym(handle, name));
-  if (!out) error = std::string("the client module has no entry point ") + name;
-  return out != nullptr;
-}
-
-}  // namespace
-
 std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, const net::Sha256& expected,
                                                    std::string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -61,9 +50,9 @@ std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, cons
   std::unique_ptr<ClientLibrary> lib(new ClientLibrary);
   lib->handle_ = handle;
   lib->sha256_ = *hash;
-  if (!resolve(handle, "PLUGINIT", lib->PLUGINIT, error) || !resolve(handle, "PLUGPROCESS", lib->PLUGPROCESS, error) ||
-      !resolve(handle, "PLUGCOMMAND", lib->PLUGCOMMAND, error) ||
-      !resolve(handle, "PLUGDESTROY", lib->PLUGDESTROY, error)) {
+  static_cast<DealdeskEntryPoints&>(*lib) = DealdeskEntryPoints::lookUp(handle);
+  if (const char* missing = lib->firstMissing()) {
+    error = std::string("the client module has no entry point ") + missing;
     return nullptr;
   }
   return lib;

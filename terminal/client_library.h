@@ -9,11 +9,12 @@
 #include <string>
 
 #include "net/messages.h"
-#include "runtime_api/plugin_abi.h"
+#include "runtime_api/plugin_loader.h"
 
 namespace dm::term {
 
-class ClientLibrary {
+// The four entry points are the inherited members PLUGINIT ... PLUGDESTROY.
+class ClientLibrary : public DealdeskEntryPoints {
  public:
   // Nothing and `error` (one line) when the file cannot be opened, its bytes do
   // not hash to `expected`, the loader refuses it or an entry point is missing.
@@ -25,11 +26,6 @@ class ClientLibrary {
   ClientLibrary& operator=(const ClientLibrary&) = delete;
 
   const net::Sha256& sha256() const { return sha256_; }
-
-  DealdeskInitFn PLUGINIT = nullptr;
-  PlugProcessFn PLUGPROCESS = nullptr;
-  PlugCommandFn PLUGCOMMAND = nullptr;
-  PlugDestroyFn PLUGDESTROY = nullptr;
 
  private:
   ClientLibrary() = default;

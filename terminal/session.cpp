@@ -235,14 +235,14 @@ void Session::onPlugData(const net::PlugData& data) {
   if (data.message.size() > 0xFFFF) return refuse("the host sent a plug-in message longer than 65535 bytes");
   const std::uint16_t result =
       library_->PLUGCOMMAND(game_, data.message.data(), static_cast<std::uint16_t>(data.message.size()));
-  if (result == 2) endGame();
+  if (result == DM_PLUG_END) endGame();
 }
 
 void Session::onDialogShow(const net::DialogShow& show) {
   auto dialog = res::decodeDialogTemplate(show.dialogTemplate);
   if (!dialog) {
     log("the host's dialog for instance " + std::to_string(show.instance) + " cannot be read: closed at once");
-    connector_->send(net::DialogClosed{show.instance, 1});
+    connector_->send(net::DialogClosed{show.instance, DM_DIALOG_COMMAND_OK});
     return;
   }
   std::map<std::int32_t, std::string> texts;
@@ -258,7 +258,9 @@ void Session::onDialogShow(const net::DialogShow& show) {
       auto self = weak.lock();
       if (!self || !self->dialogs_.count(inst)) return;
       self->dialogs_.erase(inst);
-      if (self->connector_ && !self->done()) self->connector_->send(net::DialogClosed{inst, 1});
+      if (self->connector_ && !self->done()) {
+        self->connector_->send(net::DialogClosed{inst, DM_DIALOG_COMMAND_OK});
+      }
     });
   };
   log("dialog " + std::to_string(show.templateId) + " of instance " + std::to_string(inst) + " shown, " +

@@ -36,29 +36,29 @@ using namespace dm;
 extern "C" {
 
 DM_PLUG_EXPORT uint16_t PLUGTYPE(uint32_t inst, char*) {
-  return guardEntry<uint16_t>(1, [&] {
+  return guardEntry<uint16_t>(DM_PLUG_TYPE_VIEWER, [&] {
     HostSetPlugName(inst, kPlugName);
-    return uint16_t{1};
+    return uint16_t{DM_PLUG_TYPE_VIEWER};
   });
 }
 
 DM_PLUG_EXPORT uint16_t PLUGPROCESS(uint32_t inst) {
-  return guardEntry<uint16_t>(0, [&] {
+  return guardEntry<uint16_t>(DM_PLUG_CONTINUE, [&] {
     // Any address inside this module names it; the table is one.
-    if (HostCreateDialog(inst, kTopTenDialog, &topTenTable) == 0) return uint16_t{0};
+    if (HostCreateDialog(inst, kTopTenDialog, &topTenTable) == DM_NO_DIALOG) return uint16_t{DM_PLUG_CONTINUE};
     HostSetTitle(inst, kDialogTitle);
     topTenTable.LoadTopTen(kTopTenFileName);
     fillTopTenDialog(inst);
     HostShowDialog(inst);
-    return uint16_t{0};
+    return uint16_t{DM_PLUG_CONTINUE};
   });
 }
 
 DM_PLUG_EXPORT void PLUGDESTROY(uint32_t) {}
-DM_PLUG_EXPORT uint16_t PLUGUNIQUE(uint32_t, uint32_t, uint32_t) { return 0; }
-DM_PLUG_EXPORT uint16_t PLUGDIALOG(uint32_t, uint16_t) { return 2; }
-DM_PLUG_EXPORT uint16_t PLUGBUTTON(uint32_t, uint16_t) { return 0; }
-DM_PLUG_EXPORT uint16_t PLUGDATA(uint32_t, uint16_t, uint32_t) { return 0; }
-DM_PLUG_EXPORT uint16_t PLUGMOUSE(uint32_t, uint16_t, uint16_t) { return 0; }
+DM_PLUG_EXPORT uint16_t PLUGUNIQUE(uint32_t, uint32_t, uint32_t) { return DM_TOPBOARD_UNIQUE_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGDIALOG(uint32_t, uint16_t) { return DM_TOPBOARD_DIALOG_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGBUTTON(uint32_t, uint16_t) { return DM_TOPBOARD_BUTTON_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGDATA(uint32_t, uint16_t, uint32_t) { return DM_TOPBOARD_DATA_ANSWER; }
+DM_PLUG_EXPORT uint16_t PLUGMOUSE(uint32_t, uint16_t, uint16_t) { return DM_TOPBOARD_MOUSE_ANSWER; }
 
 }  // extern "C"

@@ -10,7 +10,7 @@
 
 #include "common/plug_message.h"
 #include "common/top_ten_table.h"
-#include "runtime_api/plugin_abi.h"
+#include "runtime_api/plugin_loader.h"
 #include "tests/common/host_runtime/test_host_runtime.h"
 #include "tests/common/temp_dir.h"
 
@@ -57,12 +57,13 @@ void BM_PlugCommandTopTen(benchmark::State& state) {
     state.SkipWithError(::dlerror());
     return;
   }
-  auto plugType = reinterpret_cast<PlugTypeFn>(::dlsym(module, "PLUGTYPE"));
-  auto plugCommand = reinterpret_cast<PlugCommandFn>(::dlsym(module, "PLUGCOMMAND"));
-  auto plugDestroy = reinterpret_cast<PlugDestroyFn>(::dlsym(module, "PLUGDESTROY"));
+  const dm::PitbossEntryPoints entry = dm::PitbossEntryPoints::lookUp(module);
+  auto plugType = entry.PLUGTYPE;
+  auto plugCommand = entry.PLUGCOMMAND;
+  auto plugDestroy = entry.PLUGDESTROY;
   dm::test::TestHostRuntime& runtime = dm::test::TestHostRuntime::current();
   runtime.reset();
-  char buffer[14];
+  char buffer[DM_PLUGTYPE_BUFFER_SIZE];
   plugType(1, buffer);
   const dm::TPlugMessage request = dm::makePlugMessage(dm::smTopTen);
   uint64_t sent = 0;

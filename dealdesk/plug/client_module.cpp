@@ -5,6 +5,7 @@
 #include "dealdesk/game/connection_state.h"
 #include "dealdesk/game/hand_controller.h"
 #include "runtime_api/exlib.h"
+#include "runtime_api/plugin_abi.h"
 
 namespace dm {
 
@@ -30,39 +31,39 @@ uint16_t ClientModule::init(uint32_t inst) {
   boundInstances_.insert(inst);
   TermSetInstanceData(inst, window_->address());
   window_->setConnectionState(csOpenPending);
-  return 1;
+  return DM_PLUG_HANDLED;
 }
 
 uint16_t ClientModule::process(uint32_t inst) {
   GameWindowPort* window = boundWindow(inst);
   if (!window) {
-    return 1;
+    return DM_PLUG_HANDLED;
   }
   window->outMessage().bytes[0] = kPlugMarker;
   switch (window->connectionState()) {
     case csOpenAcked:
       window->setConnectionState(csIdle);
-      return 1;
+      return DM_PLUG_HANDLED;
     case csOpenPending:
       send(inst, *window, smOpen, kPlugHeaderLength);
-      return 0;
+      return DM_PLUG_CONTINUE;
     case csClosePending:
       send(inst, *window, smClose, kPlugHeaderLength);
-      return 0;
+      return DM_PLUG_CONTINUE;
     case csIdle:
-      return 0;
+      return DM_PLUG_CONTINUE;
     case csScorePending:
       window->setConnectionState(csSending);
       putU16(window->outMessage(), kPlugScoreOffset, saturatedScore(ExitScore));
       send(inst, *window, smScore, kPlugClientLongLength);
-      return 0;
+      return DM_PLUG_CONTINUE;
     case csTopTenPending:
       window->setConnectionState(csSending);
       window->outMessage().bytes[kPlugFlagOffset] = 0;
       send(inst, *window, smTopTen, kPlugClientLongLength);
-      return 0;
+      return DM_PLUG_CONTINUE;
     default:  // csSending while a long message is out, or a state no one set
-      return 1;
+      return DM_PLUG_HANDLED;
   }
 }
 
@@ -70,20 +71,20 @@ uint16_t ClientModule::command(uint32_t inst, const void* message, uint16_t leng
   GameWindowPort* window = boundWindow(inst);
   std::optional<uint16_t> code = PlugMessageReader(message, length).code();
   if (!window || !code) {
-    return 1;
+    return DM_PLUG_HANDLED;
   }
   switch (*code) {
     case smOpenAck:
       window->setConnectionState(csOpenAcked);
-      return 1;
+      return DM_PLUG_HANDLED;
     case smCloseAck:
-      return 2;
+      return DM_PLUG_END;
     case smReannounce:
       window->outMessage().bytes[0] = kPlugMarker;
       send(inst, *window, smOpen, kPlugHeaderLength);
-      return 0;
+      return DM_PLUG_CONTINUE;
     default:
-      return 1;
+      return DM_PLUG_HANDLED;
   }
 }
 

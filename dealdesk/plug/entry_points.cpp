@@ -1,5 +1,5 @@
 // The four entry points the terminal finds by name. They are the module's only
-// exports (exports.map) and let no exception escape into the terminal.
+// exports (their table in plugin_exports.h) and let no exception escape into the terminal.
 #include "dealdesk/plug/client_module.h"
 #include "dealdesk/plug/form1_window.h"
 #include "runtime_api/plugin_abi.h"
@@ -23,7 +23,7 @@ DM_PLUG_EXPORT uint16_t PLUGINIT(uint32_t inst, uint32_t /*value*/) {
   try {
     return clientModule().init(inst);
   } catch (...) {
-    return 1;
+    return DM_PLUG_HANDLED;
   }
 }
 
@@ -31,7 +31,7 @@ DM_PLUG_EXPORT uint16_t PLUGPROCESS(uint32_t inst) {
   try {
     return clientModule().process(inst);
   } catch (...) {
-    return 1;
+    return DM_PLUG_HANDLED;
   }
 }
 
@@ -39,7 +39,7 @@ DM_PLUG_EXPORT uint16_t PLUGCOMMAND(uint32_t inst, const void* message, uint16_t
   try {
     return clientModule().command(inst, message, length);
   } catch (...) {
-    return 1;
+    return DM_PLUG_HANDLED;
   }
 }
 

@@ -1,4 +1,7 @@
 // PLUGTYPE, PLUGCOMMAND, PLUGPROCESS and the stubs, watched through the host runtime.
+#include <dlfcn.h>
+
+#include "runtime_api/plugin_loader.h"
 #include "tests/pitboss/pitboss_fixture.h"
 
 namespace dm::test {
@@ -134,10 +137,13 @@ TEST_F(PitbossTest, StubsAnswerTheirConstantsAndCallNothing) {
 }
 
 TEST_F(PitbossTest, ExportsExactlyItsEntryPoints) {
-  const DmExportOrdinal exports[] = DM_PITBOSS_EXPORTS;
   std::set<std::string> expected;
-  for (const DmExportOrdinal& e : exports) expected.insert(e.name);
+  for (const ExportRow& e : PitbossEntryPoints::exports) expected.insert(e.name);
   EXPECT_EQ(definedDynamicSymbols(module_.path()), expected);
+  void* handle = ::dlopen(module_.path().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(PitbossEntryPoints::lookUp(handle).firstMissing(), nullptr);
+  ::dlclose(handle);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // topboard.dll in the test host runtime: its dialog, its ten rows, its constants.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <filesystem>
 
 #include "platform/res/dialog_template.h"
 #include "platform/res/resources.h"
 #include "runtime_api/plugin_abi.h"
+#include "runtime_api/plugin_loader.h"
 #include "tests/common/host_runtime/loaded_module.h"
 #include "tests/common/host_runtime/test_host_runtime.h"
 #include "tests/common/top_ten_fixture.h"
@@ -125,10 +128,13 @@ TEST_F(TopboardTest, StubsAnswerTheirConstantsAndCallNothing) {
 }
 
 TEST_F(TopboardTest, ExportsExactlyItsEntryPoints) {
-  const DmExportOrdinal exports[] = DM_TOPBOARD_EXPORTS;
   std::set<std::string> expected;
-  for (const DmExportOrdinal& e : exports) expected.insert(e.name);
+  for (const ExportRow& e : TopboardEntryPoints::exports) expected.insert(e.name);
   EXPECT_EQ(definedDynamicSymbols(module_.path()), expected);
+  void* handle = ::dlopen(module_.path().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(TopboardEntryPoints::lookUp(handle).firstMissing(), nullptr);
+  ::dlclose(handle);
 }
 
 // Dialog 18 as the module file carries it, checked against the layout table.

@@ -4,18 +4,6 @@
 
 namespace dm::test {
 
-namespace {
-
-template <class Fn>
-void lookUp(void* handle, const char* name, Fn& fn, std::string& error) {
-  fn = reinterpret_cast<Fn>(dlsym(handle, name));
-  if (!fn && error.empty()) {
-    error = std::string("dealdesk.dll has no entry point ") + name;
-  }
-}
-
-}  // namespace
-
 const char* DealdeskLibrary::path() { return DM_DEALDESK_DLL; }
 
 DealdeskLibrary& DealdeskLibrary::instance() {
@@ -29,10 +17,8 @@ DealdeskLibrary::DealdeskLibrary() {
     error_ = dlerror();
     return;
   }
-  lookUp(handle_, "PLUGINIT", PLUGINIT, error_);
-  lookUp(handle_, "PLUGPROCESS", PLUGPROCESS, error_);
-  lookUp(handle_, "PLUGCOMMAND", PLUGCOMMAND, error_);
-  lookUp(handle_, "PLUGDESTROY", PLUGDESTROY, error_);
+  static_cast<DealdeskEntryPoints&>(*this) = DealdeskEntryPoints::lookUp(handle_);
+  if (const char* missing = firstMissing()) error_ = std::string("dealdesk.dll has no entry point ") + missing;
 }
 
 }  // namespace dm::test

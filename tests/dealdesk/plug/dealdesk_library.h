@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "runtime_api/plugin_abi.h"
+#include "runtime_api/plugin_loader.h"
 
 namespace dm::test {
 
-class DealdeskLibrary {
+class DealdeskLibrary : public DealdeskEntryPoints {
  public:
   // Loads the module once per test program and keeps it until the program ends;
   // its module-wide state (ExitScore, the window) therefore lives across tests.
@@ -18,11 +18,6 @@ class DealdeskLibrary {
   static const char* path();  // the built dealdesk.dll
   // Empty when the module loaded and every entry point was found.
   const std::string& error() const { return error_; }
-
-  DealdeskInitFn PLUGINIT = nullptr;
-  PlugProcessFn PLUGPROCESS = nullptr;
-  PlugCommandFn PLUGCOMMAND = nullptr;
-  PlugDestroyFn PLUGDESTROY = nullptr;
 
  private:
   DealdeskLibrary();

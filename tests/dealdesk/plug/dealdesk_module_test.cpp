@@ -126,8 +126,10 @@ TEST_F(DealdeskModuleTest, ExportsOnlyTheFourEntryPoints) {
     }
     return found;
   };
-  EXPECT_EQ(names("--defined-only"),
-            (std::set<std::string>{"PLUGCOMMAND", "PLUGDESTROY", "PLUGINIT", "PLUGPROCESS"}));
+  std::set<std::string> table;
+  for (const ExportRow& e : DealdeskEntryPoints::exports) table.insert(e.name);
+  EXPECT_EQ(names("--defined-only"), table);
+  EXPECT_EQ(table, (std::set<std::string>{"PLUGCOMMAND", "PLUGDESTROY", "PLUGINIT", "PLUGPROCESS"}));
   std::set<std::string> undefined = names("--undefined-only");
   for (const char* service : {"TermGetWindow", "TermSetInstanceData", "TermGetInstanceData",
                               "TermSendData"}) {
