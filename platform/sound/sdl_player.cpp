@@ -1,14 +1,29 @@
 #include "platform/sound/sdl_player.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace dm::snd {
+namespace {
+
+// libasound reports every step of a failed device search on stderr; SDL loads
+// the same library, so this handler silences it for SDL's ALSA backend too.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void reportSilence() { std::fputs("no sound device: playing silently\n", stderr); }
+
+}  // namespace
 
 SdlPlayer::SdlPlayer() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  snd_lib_error_set_handler(quietAlsa);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reportSilence();
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
@@ -19,6 +34,7 @@ SdlPlayer::SdlPlayer() {
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    reportSilence();
     return;
   }
   rate_ = have.freq;

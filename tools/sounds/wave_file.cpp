@@ -1,44 +1,54 @@
 #include "tools/sounds/wave_file.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace dm::tools {
 namespace {
 
-void put(std::vector<std::uint8_t>& out, std::string_view tag) {
-  out.insert(out.end(), tag.begin(), tag.end());
-}
+// Writes into a buffer sized once up front: growing it tag by tag made GCC 12's
+// flow analysis at -O2 see an overflow in libstdc++'s inlined insert.
+class Writer {
+ public:
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  void tag(std::string_view t) {
+    std::memcpy(out_.data() + at_, t.data(), t.size());
+    at_ += t.size();
+  }
+  void u16(std::uint16_t v) {
+    out_[at_++] = static_cast<std::uint8_t>(v & 0xFF);
+    out_[at_++] = static_cast<std::uint8_t>(v >> 8);
+  }
+  void u32(std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  }
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-  put16(out, static_cast<std::uint16_t>(v >> 16));
-}
+ private:
+  std::vector<std::uint8_t>& out_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
 std::vector<std::uint8_t> encodeWave(const std::vector<std::int16_t>& samples, std::uint32_t rate) {
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::vector<std::uint8_t> out;
-  out.reserve(44 + dataBytes);
-  put(out, "RIFF");
-  put32(out, 36 + dataBytes);
-  put(out, "WAVE");
-  put(out, "fmt ");
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, rate);
-  put32(out, rate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  put(out, "data");
-  put32(out, dataBytes);
-  for (std::int16_t s : samples) put16(out, static_cast<std::uint16_t>(s));
+  std::vector<std::uint8_t> out(44 + std::size_t{dataBytes});
+  Writer w(out);
+  w.tag("RIFF");
+  w.u32(36 + dataBytes);
+  w.tag("WAVE");
+  w.tag("fmt ");
+  w.u32(16);
+  w.u16(1);  // PCM
+  w.u16(1);  // mono
+  w.u32(rate);
+  w.u32(rate * 2);
+  w.u16(2);
+  w.u16(16);
+  w.tag("data");
+  w.u32(dataBytes);
+  for (std::int16_t s : samples) w.u16(static_cast<std::uint16_t>(s));
   return out;
 }
 

@@ -29,5 +29,17 @@ TEST(SdlSound, WithoutADeviceSoundsAreSkippedWithoutWaiting) {
   EXPECT_TRUE(recorded().empty());
 }
 
+// ALSA is there but its device is not: libasound's report of every step of the
+// search gives way to one line of ours.
+TEST(SdlSound, AMissingAlsaDeviceIsOneLineOfOurs) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "dm-no-such-pcm", 1);
+  ASSERT_TRUE(ui::headless::use());
+  ASSERT_TRUE(selectBackend(BackendKind::Sdl));
+  ::testing::internal::CaptureStderr();
+  play("none.wav", Wait::No);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no sound device: playing silently\n");
+}
+
 }  // namespace
 }  // namespace dm::snd::test
