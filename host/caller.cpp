@@ -5,6 +5,7 @@
 
 #include <asio/post.hpp>
 
+#include "common/project_version.h"
 #include "host/account_name.h"
 #include "host/log.h"
 #include "host/password_hash.h"
@@ -149,7 +150,7 @@ void Caller::onHello(const net::Hello& hello) {
     return;
   }
   log("says hello: " + hello.program.substr(0, 64));
-  session_->send(net::Hello{net::kProtocolVersion, "drawmaster-host 1.50"});
+  session_->send(net::Hello{net::kProtocolVersion, "drawmaster-host " DM_PROJECT_VERSION});
   state_ = State::AwaitLogin;
 }
 

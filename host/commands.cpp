@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "common/top_ten_table.h"
@@ -17,6 +16,7 @@
 #include "net/manifest.h"
 #include "net/sha256.h"
 #include "net/tls.h"
+#include "platform/settings/secret_file.h"
 
 namespace fs = std::filesystem;
 
@@ -73,15 +73,7 @@ std::string readPasswordLine(bool echoOff) {
 }
 
 std::optional<std::string> obtainPassword(const std::string& passwordFile, std::string& error) {
-  if (!passwordFile.empty()) {
-    std::ifstream in(passwordFile);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
-      error = "cannot read a password from " + passwordFile;
-      return std::nullopt;
-    }
-    return line;
-  }
+  if (!passwordFile.empty()) return cfg::readSecretFile(passwordFile, error);
   if (::isatty(STDIN_FILENO)) {
     std::cerr << "Password: " << std::flush;
     std::string first = readPasswordLine(true);
@@ -130,8 +122,7 @@ int initDataFolder(const Settings& settings) {
   return 0;
 }
 
-int users(const Settings& settings, UsersAction action, const std::string& name,
-          const std::string& passwordFile) {
+int users(const Settings& settings, UsersAction action, const std::string& name) {
   std::string error;
   auto store = openAccounts(settings, error);
   if (!store) return fail(error);
@@ -149,7 +140,7 @@ int users(const Settings& settings, UsersAction action, const std::string& name,
   if (action == UsersAction::Add && store->hashOf(name)) {
     return fail("account '" + name + "' exists already: use 'users passwd' to change its password");
   }
-  auto password = obtainPassword(passwordFile, error);
+  auto password = obtainPassword(settings.passwordFile, error);
   if (!password) return fail(error);
   if (password->size() < kMinPassword) {
     return fail("a password needs at least " + std::to_string(kMinPassword) + " characters");

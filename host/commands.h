@@ -15,10 +15,9 @@ namespace dm::host {
 int initDataFolder(const Settings& settings);
 
 enum class UsersAction { Add, Passwd, Del, List };
-// `name` is ignored for List. The password is read from `passwordFile` when
-// given, else from the terminal without echo (twice), else one line of stdin.
-int users(const Settings& settings, UsersAction action, const std::string& name,
-          const std::string& passwordFile);
+// `name` is ignored for List. The password is read from the settings' password
+// file when given, else from the terminal without echo (twice), else one line of stdin.
+int users(const Settings& settings, UsersAction action, const std::string& name);
 
 // Prints the top-ten table of "TOPBOARD.DAT" in the data folder.
 int printTopTen(const Settings& settings);

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings/config_file.h"
+#include "platform/settings/secret_file.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
+#include "terminal/options.h"
 #include "terminal/password.h"
 #include "terminal/private_host.h"
 #include "terminal/script.h"
@@ -26,33 +27,6 @@ namespace {
 
 constexpr std::uint16_t kDefaultPort = 7341;
 
-const char* kUsage =
-    "usage: drawmaster connect HOST[:PORT] [OPTIONS]   play on a host (port 7341 unless given)\n"
-    "       drawmaster play [OPTIONS]                  play on a private host of your own\n"
-    "\n"
-    "options:\n"
-    "  --user NAME            account to log in as (connect; default: your login name)\n"
-    "  --password-file PATH   read the password from the first line of PATH instead of\n"
-    "                         asking for it without echo (connect)\n"
-    "  --host-program PATH    drawmaster-host to start (play; default: beside drawmaster)\n"
-    "  --play-data DIR        the private host's data folder (play; default\n"
-    "                         $XDG_DATA_HOME/drawmaster/play, prepared on first use)\n"
-    "  --cache DIR            cached client files, one folder per host (default\n"
-    "                         $XDG_CACHE_HOME/drawmaster)\n"
-    "  --known-hosts PATH     pinned host certificates (default\n"
-    "                         $XDG_CONFIG_HOME/drawmaster/known_hosts)\n"
-    "  --trusted-key HEX      also trust client bundles signed by this Ed25519 public key\n"
-    "                         (64 hex digits; may be given more than once)\n"
-    "  --transport auto|tls   auto: plain TCP on loopback, TLS elsewhere; tls: TLS always\n"
-    "  --connect-timeout T    how long connecting may take, e.g. 10s or 500ms (default 10s)\n"
-    "  --config PATH          config file (default $XDG_CONFIG_HOME/drawmaster/drawmaster.conf);\n"
-    "                         its lines are 'key = value' with the option names as keys\n"
-    "  --script PATH          test hook: drive the game with scripted input (see\n"
-    "                         terminal/script.h); with DM_UI_BACKEND=headless no window shows\n"
-    "  --help                 this text\n"
-    "\n"
-    "DM_UI_BACKEND=headless runs without a display; the program then ends with the game.\n";
-
 int usageError(const std::string& line) {
   std::cerr << "drawmaster: " << line << "\n";
   return 2;
@@ -63,60 +37,9 @@ int fatal(const std::string& line) {
   return 1;
 }
 
-struct Parsed {
-  std::string command;
-  std::vector<std::string> positional;
-  std::vector<std::pair<std::string, std::string>> flags;
-  std::string config;
-  bool help = false;
-};
-
-std::optional<std::string> parse(const std::vector<std::string>& args, Parsed& out) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      out.help = true;
-    } else if (a.rfind("--", 0) != 0) {
-      (out.command.empty() ? out.command : out.positional.emplace_back()) = a;
-    } else {
-      std::string key = a.substr(2), value;
-      if (auto eq = key.find('='); eq != std::string::npos) {
-        value = key.substr(eq + 1);
-        key = key.substr(0, eq);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return "option --" + key + " needs a value";
-      }
-      if (key == "config") {
-        out.config = value;
-      } else {
-        out.flags.emplace_back(key, value);
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> buildSettings(const Parsed& parsed, Settings& s) {
-  dm::cfg::ConfigLines file;
-  const std::string config = parsed.config.empty() ? defaultConfigPath() : parsed.config;
-  if (auto problem = dm::cfg::readConfigFile(config, file)) return problem;
-  for (const auto& [key, value] : file) {
-    if (key == "script") return config + ": 'script' is a test hook and only a flag";
-    if (auto problem = applySetting(s, key, value)) return config + ": " + *problem;
-  }
-  // Flags come after the file, so a flag replaces what the file said (trusted keys add up).
-  for (const auto& [key, value] : parsed.flags) {
-    if (key == "script") {
-      s.script = value;
-      continue;
-    }
-    bool known = false;
-    for (const auto& k : settingKeys()) known = known || k == key;
-    if (!known) return "unknown option --" + key + ": see 'drawmaster --help'";
-    if (auto problem = applySetting(s, key, value)) return "--" + *problem;
-  }
+std::optional<std::string> buildSettings(const dm::cfg::CommandLine& line, Settings& s) {
+  if (auto key = terminalOptions().unknownFlag(line, "")) return "unknown option --" + *key + ": see 'drawmaster --help'";
+  if (auto problem = terminalOptions().apply(line, defaultConfigPath(), s)) return problem;
   fillDefaults(s);
   return std::nullopt;
 }
@@ -210,25 +133,25 @@ int runSession(SessionOptions options, const Settings& settings) {
   return status;
 }
 
-int connectCommand(const Parsed& parsed, const Settings& settings) {
-  if (parsed.positional.size() != 1) return usageError("connect needs one HOST[:PORT]: see 'drawmaster --help'");
+int connectCommand(const std::vector<std::string>& positional, const Settings& settings) {
+  if (positional.size() != 1) return usageError("connect needs one HOST[:PORT]: see 'drawmaster --help'");
   SessionOptions o;
-  if (auto problem = splitHostPort(parsed.positional[0], o.host, o.port)) return usageError(*problem);
+  if (auto problem = splitHostPort(positional[0], o.host, o.port)) return usageError(*problem);
   o.hostLabel = (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":" + std::to_string(o.port);
   o.cacheKey = o.hostLabel;
   o.user = settings.user;
   if (o.user.empty()) return usageError("no user name: give --user NAME");
   std::string error;
   auto secret = settings.passwordFile.empty() ? askPassword("Password for " + o.user + "@" + o.hostLabel + ": ", error)
-                                              : readPasswordFile(settings.passwordFile, error);
+                                              : dm::cfg::readSecretFile(settings.passwordFile, error);
   if (!secret) return fatal(error);
   o.secret = std::move(*secret);
   if (auto problem = chooseDisplay()) return fatal(*problem);
   return runSession(std::move(o), settings);
 }
 
-int playCommand(const Parsed& parsed, const Settings& settings) {
-  if (!parsed.positional.empty()) return usageError("play takes no argument '" + parsed.positional[0] + "'");
+int playCommand(const std::vector<std::string>& positional, const Settings& settings) {
+  if (!positional.empty()) return usageError("play takes no argument '" + positional[0] + "'");
   if (auto problem = chooseDisplay()) return fatal(*problem);
   const std::string program = findHostProgram(settings.hostProgram);
   if (program.empty()) {
@@ -255,17 +178,21 @@ int playCommand(const Parsed& parsed, const Settings& settings) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  Parsed parsed;
-  if (auto problem = parse(std::vector<std::string>(argv + 1, argv + argc), parsed)) return usageError(*problem);
-  if (parsed.help || parsed.command == "help") {
-    std::cout << kUsage;
+  dm::cfg::CommandLine line;
+  if (auto problem = dm::cfg::splitCommandLine(std::vector<std::string>(argv + 1, argv + argc), line)) {
+    return usageError(*problem);
+  }
+  const std::string command = line.words.empty() ? "" : line.words.front();
+  if (line.help || command == "help") {
+    std::cout << usageText();
     return 0;
   }
-  if (parsed.command != "connect" && parsed.command != "play") {
-    std::cerr << kUsage;
-    return parsed.command.empty() ? 2 : usageError("unknown command '" + parsed.command + "'");
+  if (command != "connect" && command != "play") {
+    std::cerr << usageText();
+    return command.empty() ? 2 : usageError("unknown command '" + command + "'");
   }
   Settings settings;
-  if (auto problem = buildSettings(parsed, settings)) return usageError(*problem);
-  return parsed.command == "connect" ? connectCommand(parsed, settings) : playCommand(parsed, settings);
+  if (auto problem = buildSettings(line, settings)) return usageError(*problem);
+  const std::vector<std::string> positional(line.words.begin() + 1, line.words.end());
+  return command == "connect" ? connectCommand(positional, settings) : playCommand(positional, settings);
 }

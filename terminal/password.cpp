@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include <sodium.h>
 
@@ -14,21 +13,6 @@ namespace dm::term {
 void wipe(std::string& secret) {
   if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
   secret.clear();
-}
-
-std::optional<std::string> readPasswordFile(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  std::string line;
-  if (!in || !std::getline(in, line)) {
-    error = "cannot read the password file " + path;
-    return std::nullopt;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.empty()) {
-    error = "the password file " + path + " has an empty first line";
-    return std::nullopt;
-  }
-  return line;
 }
 
 std::optional<std::string> askPassword(const std::string& prompt, std::string& error) {

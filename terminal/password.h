@@ -1,5 +1,5 @@
-// Reading a password: from the first line of a file (scripts) or from the
-// controlling terminal with echo off.
+// Asking for a password on the controlling terminal with echo off (a password
+// file is read by platform/settings/secret_file.h).
 #ifndef DM_TERMINAL_PASSWORD_H
 #define DM_TERMINAL_PASSWORD_H
 
@@ -7,10 +7,6 @@
 #include <string>
 
 namespace dm::term {
-
-// The first line of `path`, without its line end. Nothing and `error` when the
-// file cannot be read or its first line is empty.
-std::optional<std::string> readPasswordFile(const std::string& path, std::string& error);
 
 // Asks on /dev/tty with `prompt`, echo off. Nothing and `error` when there is no
 // terminal to ask on.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "common/project_version.h"
 #include "platform/platform_abi.h"
 #include "platform/sound/sound.h"
 #include "terminal/known_hosts.h"
@@ -12,7 +13,7 @@ namespace dm::term {
 
 namespace {
 
-constexpr const char* kProgram = "drawmaster 1.50";
+constexpr const char* kProgram = "drawmaster " DM_PROJECT_VERSION;
 
 std::string kilobytes(std::uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
 

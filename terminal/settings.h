@@ -1,12 +1,11 @@
 // What the terminal needs to know before it connects. Each setting is a flag or
 // a "key = value" line of the config file ($XDG_CONFIG_HOME/drawmaster/drawmaster.conf,
-// or --config PATH); a flag wins over the file, the file over the default.
+// or --config PATH); a flag wins over the file, the file over the default. The
+// options that set them are the rows of options.cpp.
 #ifndef DM_TERMINAL_SETTINGS_H
 #define DM_TERMINAL_SETTINGS_H
 
 #include <chrono>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,15 +26,8 @@ struct Settings {
   Transport transport = Transport::Auto;
   std::chrono::milliseconds connectTimeout{10000};
   std::string script;            // test hook: scripted input, see script.h
+  std::string configFile;        // the config file named by --config, if any
 };
-
-// The keys a config file may set (also the names of the flags).
-const std::vector<std::string>& settingKeys();
-
-// Applies one setting given as text. Empty when it was taken, else one line
-// saying what is wrong. "trusted-key" adds a key each time it is given.
-std::optional<std::string> applySetting(Settings& settings, const std::string& key,
-                                        const std::string& value);
 
 // $XDG_CONFIG_HOME/drawmaster/drawmaster.conf (~/.config when unset).
 std::string defaultConfigPath();

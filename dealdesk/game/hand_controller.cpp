@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "common/project_version.h"
+
 namespace dm {
 
 int32_t ExitScore = 0;
@@ -12,7 +14,7 @@ namespace {
 constexpr const char* kNoMoneyText = "Sorry, You have no money left to bet!";
 constexpr const char* kExitText = "Exiting ... Adds your name to High Score List. ";
 constexpr const char* kAboutText =
-    "Drawmaster 1.50 - five-card draw video poker by Brightlane. "
+    "Drawmaster " DM_PROJECT_VERSION " - five-card draw video poker by Brightlane. "
     "Click a card to hold it, then press Draw.";
 
 constexpr const char* kClickSound = "cpvp1.wav";

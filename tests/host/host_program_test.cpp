@@ -474,6 +474,18 @@ TEST_F(HostProgram, UsersListPasswdAndDel) {
   EXPECT_EQ(t.login("alice", "a new password").status, LoginStatus::Accepted);
 }
 
+// A password file written on another system ends its line with "\r\n"; the
+// terminal has always read it without the "\r", so the host must store the same.
+TEST_F(HostProgram, UsersAddWithACrlfPasswordFileLogsInWithoutTheCarriageReturn) {
+  std::string pw = (root_ / "crlf.pw").string();
+  std::ofstream(pw, std::ios::binary) << "carol's password\r\n";
+  EXPECT_EQ(runHostTool({"users", "add", "carol", "--data", data(), "--password-file", pw}).status, 0);
+  serve();
+  TestTerminal t(host_->port());
+  ASSERT_TRUE(t.up());
+  EXPECT_EQ(t.login("carol", "carol's password").status, LoginStatus::Accepted);
+}
+
 TEST_F(HostProgram, ConfigFileSettingsApplyAndFlagsWin) {
   fs::path conf = root_ / "config" / "drawmaster" / "host.conf";
   fs::create_directories(conf.parent_path());

@@ -1,34 +1,18 @@
-#include "host/settings.h"
-
 #include <gtest/gtest.h>
 
+#include "host/options.h"
+#include "host/settings.h"
 
 namespace dm::host {
 namespace {
 
-TEST(Settings, Durations) {
-  struct Case {
-    const char* text;
-    std::optional<long long> ms;
-  };
-  Case cases[] = {{"500ms", 500}, {"30s", 30000}, {"2m", 120000}, {"0s", 0}, {"5", std::nullopt},
-                  {"5x", std::nullopt}, {"-1s", std::nullopt}, {"s", std::nullopt}, {"", std::nullopt}};
-  for (const auto& c : cases) {
-    auto d = parseDuration(c.text);
-    EXPECT_EQ(d.has_value(), c.ms.has_value()) << c.text;
-    if (d && c.ms) {
-      EXPECT_EQ(d->count(), *c.ms) << c.text;
-    }
-  }
-}
-
 TEST(Settings, ApplyTakesKnownKeysAndExplainsTheRest) {
   Settings s;
-  EXPECT_FALSE(applySetting(s, "login-timeout", "2s"));
+  EXPECT_FALSE(hostOptions().set(s, "login-timeout", "2s"));
   EXPECT_EQ(s.loginTimeout.count(), 2000);
-  EXPECT_FALSE(applySetting(s, "hash-cost", "moderate"));
+  EXPECT_FALSE(hostOptions().set(s, "hash-cost", "moderate"));
   EXPECT_EQ(s.hashCost, HashCost::Moderate);
-  EXPECT_FALSE(applySetting(s, "login-attempts", "3"));
+  EXPECT_FALSE(hostOptions().set(s, "login-attempts", "3"));
   EXPECT_EQ(s.loginAttempts, 3);
   struct Case {
     const char* key;
@@ -40,9 +24,10 @@ TEST(Settings, ApplyTakesKnownKeysAndExplainsTheRest) {
       {"login-attempts", "0", "at least 1"},
       {"hash-cost", "cheap", "interactive, moderate, sensitive"},
       {"colour", "blue", "unknown setting 'colour'"},
+      {"ready-fd", "3", "'ready-fd' is only a flag"},
   };
   for (const auto& c : cases) {
-    auto problem = applySetting(s, c.key, c.value);
+    auto problem = hostOptions().set(s, c.key, c.value);
     ASSERT_TRUE(problem) << c.key;
     EXPECT_NE(problem->find(c.problemPart), std::string::npos) << *problem;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 
+#include "terminal/options.h"
 #include "terminal/private_host.h"
 #include "terminal/settings.h"
 #include "tests/common/temp_dir.h"
@@ -25,10 +26,11 @@ TEST(SettingsTest, ValuesAreCheckedWithALineSayingWhatIsWrong) {
       {"trusted-key", "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", nullptr},
       {"trusted-key", "0011", "not a public key of 64 hexadecimal digits"},
       {"colour", "red", "unknown setting 'colour'"},
+      {"script", "x.script", "'script' is a test hook and only a flag"},
   };
   for (const Case& c : cases) {
     Settings s;
-    auto problem = applySetting(s, c.key, c.value);
+    auto problem = terminalOptions().set(s, c.key, c.value);
     if (!c.problem) {
       EXPECT_FALSE(problem) << c.key << "=" << c.value << ": " << problem.value_or("");
     } else {
@@ -41,10 +43,10 @@ TEST(SettingsTest, ValuesAreCheckedWithALineSayingWhatIsWrong) {
 TEST(SettingsTest, TrustedKeysAddUpAndOtherSettingsReplace) {
   Settings s;
   const std::string a(64, 'a'), b(64, 'b');
-  ASSERT_FALSE(applySetting(s, "trusted-key", a));
-  ASSERT_FALSE(applySetting(s, "trusted-key", b));
-  ASSERT_FALSE(applySetting(s, "user", "x"));
-  ASSERT_FALSE(applySetting(s, "user", "y"));
+  ASSERT_FALSE(terminalOptions().set(s, "trusted-key", a));
+  ASSERT_FALSE(terminalOptions().set(s, "trusted-key", b));
+  ASSERT_FALSE(terminalOptions().set(s, "user", "x"));
+  ASSERT_FALSE(terminalOptions().set(s, "user", "y"));
   EXPECT_EQ(s.extraKeys.size(), 2u);
   EXPECT_EQ(s.extraKeys[1][0], 0xbb);
   EXPECT_EQ(s.user, "y");

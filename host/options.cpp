@@ -1,0 +1,109 @@
+#include "host/options.h"
+
+namespace dm::host {
+
+namespace {
+
+using cfg::OptionKind;
+
+std::optional<std::string> setDescriptor(Settings& s, const std::string& value) {
+  try {
+    s.readyFd = std::stoi(value);
+  } catch (const std::exception&) {
+    return "'" + value + "' is not a descriptor number";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<CommandInfo>& hostCommands() {
+  static const std::vector<CommandInfo> commands = {
+      {"serve", "drawmaster-host serve [OPTIONS]", "Offers the game to callers until SIGINT or SIGTERM.",
+       "  T is a number with ms, s or m: 500ms, 30s, 10m.\n",
+       {{"serve", "offer the game to callers"}}},
+      {"init", "drawmaster-host init [OPTIONS]", "Creates the data folder and fills it; safe to run again.", "",
+       {{"init", "create the data folder, copy the client bundle, make the TLS certificate"}}},
+      {"users", "drawmaster-host users add|passwd|del NAME [OPTIONS]\ndrawmaster-host users list [OPTIONS]",
+       "Account names are 1 to 20 printable ASCII characters; passwords at least 8.", "",
+       {{"users add NAME", "make an account (asks for its password)"},
+        {"users passwd NAME", "change an account's password"},
+        {"users del NAME", "delete an account"},
+        {"users list", "list the accounts"}}},
+      {"top", "drawmaster-host top [OPTIONS]", "Prints the top-ten table from TOPBOARD.DAT.", "",
+       {{"top", "print the top-ten table"}}},
+  };
+  return commands;
+}
+
+const CommandInfo* findCommand(std::string_view name) {
+  for (const auto& c : hostCommands()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+const cfg::OptionTable<Settings>& hostOptions() {
+  using S = Settings;
+  static const cfg::OptionTable<Settings> table({
+      {{"listen", "ADDR:PORT",
+        "where to listen (default 127.0.0.1:7341); off loopback callers must use TLS, which needs the "
+        "certificate 'init' makes",
+        "serve"},
+       cfg::textValue(&S::listen)},
+      {{"modules", "DIR", "folder of pitboss.dll and topboard.dll (default <program>/../modules)", "serve"},
+       cfg::textValue(&S::modulesDir)},
+      {{"login-timeout", "T", "time allowed from connecting to logging in (default 30s)", "serve"},
+       cfg::durationValue(&S::loginTimeout)},
+      {{"idle-timeout", "T", "a logged-in caller silent this long is dropped (default 10m)", "serve"},
+       cfg::durationValue(&S::idleTimeout)},
+      {{"login-attempts", "N", "refused logins before the link is closed (default 5)", "serve"},
+       cfg::countValue(&S::loginAttempts)},
+      {{"token-file", "PATH",
+        "accept one login with the one-time token in PATH (mode 600; line 1 the token, line 2 the handle); "
+        "the file is deleted",
+        "serve", OptionKind::FlagOnly},
+       cfg::textValue(&S::tokenFile)},
+      {{"ready-fd", "N", "write 'ADDR:PORT' and a newline to descriptor N once listening", "serve",
+        OptionKind::FlagOnly},
+       setDescriptor},
+      {{"bundle", "DIR", "the signed client bundle to copy (default <program>/../bundle)", "init"},
+       cfg::textValue(&S::bundleDir)},
+      {{"password-file", "PATH", "read the password from the first line of PATH", "users", OptionKind::FlagOnly},
+       cfg::textValue(&S::passwordFile)},
+      {{"hash-cost", "C", "interactive (default), moderate or sensitive", "users"},
+       cfg::choiceValue(&S::hashCost, std::vector<std::pair<std::string, HashCost>>{
+                                          {"interactive", HashCost::Interactive},
+                                          {"moderate", HashCost::Moderate},
+                                          {"sensitive", HashCost::Sensitive}})},
+      {{"data", "DIR", "data folder (default $XDG_DATA_HOME/drawmaster/host)"}, cfg::textValue(&S::dataDir)},
+      {{"config", "PATH",
+        "config file (default $XDG_CONFIG_HOME/drawmaster/host.conf); its lines are 'key = value' with the "
+        "option names as keys",
+        "", OptionKind::FlagOnly},
+       cfg::textValue(&S::configFile)},
+  });
+  return table;
+}
+
+std::string usageText() {
+  std::string out = "usage: drawmaster-host COMMAND [OPTIONS]\n\ncommands:\n";
+  for (const auto& c : hostCommands()) {
+    for (const auto& [form, what] : c.overview) {
+      std::string line = "  " + std::string(form);
+      out += line + std::string(line.size() < 21 ? 21 - line.size() : 1, ' ') + std::string(what) + "\n";
+    }
+  }
+  return out + "\n'drawmaster-host COMMAND --help' describes a command's options.\n";
+}
+
+std::string commandHelp(const CommandInfo& command) {
+  std::string usage(command.usage);
+  for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) {
+    usage.insert(at + 1, "       ");
+  }
+  return "usage: " + usage + "\n  " + std::string(command.summary) + "\n\noptions:\n" +
+         hostOptions().help(command.name) + std::string(command.notes);
+}
+
+}  // namespace dm::host

@@ -1,0 +1,72 @@
+#include "terminal/options.h"
+
+#include "net/sha256.h"
+
+namespace dm::term {
+
+namespace {
+
+using cfg::OptionKind;
+
+std::optional<std::string> addTrustedKey(Settings& s, const std::string& value) {
+  auto bytes = net::sha256FromHex(value);  // an Ed25519 public key is 32 bytes too
+  if (!bytes) return "'" + value + "' is not a public key of 64 hexadecimal digits";
+  net::SigningPublicKey k;
+  std::copy(bytes->begin(), bytes->end(), k.begin());
+  s.extraKeys.push_back(k);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const cfg::OptionTable<Settings>& terminalOptions() {
+  using S = Settings;
+  static const cfg::OptionTable<Settings> table({
+      {{"user", "NAME", "account to log in as (connect; default: your login name)"}, cfg::textValue(&S::user)},
+      {{"password-file", "PATH",
+        "read the password from the first line of PATH instead of asking for it without echo (connect)"},
+       cfg::textValue(&S::passwordFile)},
+      {{"host-program", "PATH", "drawmaster-host to start (play; default: beside drawmaster)"},
+       cfg::textValue(&S::hostProgram)},
+      {{"play-data", "DIR",
+        "the private host's data folder (play; default $XDG_DATA_HOME/drawmaster/play, prepared on first use)"},
+       cfg::textValue(&S::playDataDir)},
+      {{"cache", "DIR", "cached client files, one folder per host (default $XDG_CACHE_HOME/drawmaster)"},
+       cfg::textValue(&S::cacheDir)},
+      {{"known-hosts", "PATH", "pinned host certificates (default $XDG_CONFIG_HOME/drawmaster/known_hosts)"},
+       cfg::textValue(&S::knownHostsFile)},
+      {{"trusted-key", "HEX",
+        "also trust client bundles signed by this Ed25519 public key (64 hex digits; may be given more than "
+        "once)"},
+       addTrustedKey},
+      {{"transport", "auto|tls", "auto: plain TCP on loopback, TLS elsewhere; tls: TLS always"},
+       cfg::choiceValue(&S::transport,
+                        std::vector<std::pair<std::string, Transport>>{{"auto", Transport::Auto},
+                                                                       {"tls", Transport::Tls}})},
+      {{"connect-timeout", "T", "how long connecting may take, e.g. 10s or 500ms (default 10s)"},
+       cfg::durationValue(&S::connectTimeout)},
+      {{"config", "PATH",
+        "config file (default $XDG_CONFIG_HOME/drawmaster/drawmaster.conf); its lines are 'key = value' with "
+        "the option names as keys",
+        "", OptionKind::FlagOnly},
+       cfg::textValue(&S::configFile)},
+      {{"script", "PATH",
+        "drive the game with scripted input (see terminal/script.h); with DM_UI_BACKEND=headless no window "
+        "shows",
+        "", OptionKind::TestHook},
+       cfg::textValue(&S::script)},
+  });
+  return table;
+}
+
+std::string usageText() {
+  return "usage: drawmaster connect HOST[:PORT] [OPTIONS]   play on a host (port 7341 unless given)\n"
+         "       drawmaster play [OPTIONS]                  play on a private host of your own\n"
+         "\n"
+         "options:\n" +
+         terminalOptions().help("") +
+         "\n"
+         "DM_UI_BACKEND=headless runs without a display; the program then ends with the game.\n";
+}
+
+}  // namespace dm::term
