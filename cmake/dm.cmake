@@ -11,9 +11,17 @@ if(DM_WERROR)
   endif()
 endif()
 if(DM_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  # -O1 inlines enough for faults such as a mismatched allocator pair to show,
+  # and keeps the stacks readable.
+  add_compile_options(-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Asio picks aligned_alloc or operator new for its handler memory depending on
+# which standard header came first; translation units that disagree allocate
+# with one and free with the other once the helpers are inlined. One value for
+# every target that can include Asio ends that.
+add_compile_definitions(ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
 
 # Adds every existing subfolder of the current folder that has a CMakeLists.txt.
 function(dm_add_subfolders)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "net/sha256.h"
 #include "platform/version/version.h"
@@ -67,6 +68,16 @@ net::LoginResult TestTerminal::login(const std::string& user, const std::string&
   auto m = next();
   if (m && std::holds_alternative<net::LoginResult>(*m)) return std::get<net::LoginResult>(*m);
   return net::LoginResult{net::LoginStatus::Refused, "(no LoginResult)"};
+}
+
+net::LoginResult TestTerminal::loginAsTold(const std::string& user, const std::string& secret) {
+  net::LoginResult r;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    r = login(user, secret);
+    if (r.status != net::LoginStatus::Busy) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return r;
 }
 
 void TestTerminal::sendPlug(std::uint32_t inst, std::uint16_t code, std::uint16_t score) {

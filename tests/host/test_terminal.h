@@ -33,6 +33,9 @@ class TestTerminal {
   bool up();
   net::LoginResult login(const std::string& user, const std::string& secret,
                          net::LoginMethod method = net::LoginMethod::Password);
+  // Logs in, and while the host says it is busy, waits a moment and tries again
+  // (a bounded number of times); the last answer.
+  net::LoginResult loginAsTold(const std::string& user, const std::string& secret);
   // The next message other than Ping; an empty optional at LinkDown or timeout.
   std::optional<net::Message> next();
   // Waits for LinkDown and gives its reason.
