@@ -44,18 +44,28 @@ std::optional<net::Bytes> readWholeFile(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<Caller> Caller::create(std::uint64_t id, std::shared_ptr<net::Session> session,
-                                       ServerContext& context) {
-  return std::shared_ptr<Caller>(new Caller(id, std::move(session), context));
+                                       ServerContext& context, std::shared_ptr<net::Admission> admission) {
+  return std::shared_ptr<Caller>(new Caller(id, std::move(session), context, std::move(admission)));
 }
 
-Caller::Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context)
-    : id_(id), session_(std::move(session)), ctx_(context), throttleTimer_(context.io) {
+Caller::Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context,
+               std::shared_ptr<net::Admission> admission)
+    : id_(id), session_(std::move(session)), ctx_(context), admission_(std::move(admission)),
+      throttleTimer_(context.io) {
   address_ = addressOf(session_->peer());
   describe_ = "caller " + std::to_string(id_) + " " + session_->peer();
 }
 
 void Caller::start() {
   auto self = shared_from_this();
+  if (admission_) {
+    admission_->onEvict([weak = weak_from_this()] {
+      auto c = weak.lock();
+      if (!c || c->state_ >= State::Lobby) return;
+      c->log("closed to make room: it had not logged in yet");
+      c->session_->stop("closed to make room for a newer caller");
+    });
+  }
   session_->setInputTimeout(ctx_.settings.loginTimeout, net::InputTimeout::Fixed, net::ErrorCode::LoginTimeout,
                             "no login within " + std::to_string(ctx_.settings.loginTimeout.count()) + " ms");
   session_->setWriteTimeout(std::max(ctx_.settings.idleTimeout, net::Millis(10000)));
@@ -211,6 +221,7 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
     return;
   }
   ctx_.throttle.succeeded(address_, user);
+  if (admission_) admission_->loggedIn();
   handle_ = user;
   describe_ = "caller " + std::to_string(id_) + " " + handle_ + "@" + session_->peer();
   ctx_.runtime.attach(*this);

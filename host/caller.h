@@ -16,6 +16,7 @@
 #include "host/delivery.h"
 #include "host/host_runtime.h"
 #include "host/server_context.h"
+#include "net/connection_gate.h"
 #include "net/session.h"
 
 namespace dm::host {
@@ -23,7 +24,7 @@ namespace dm::host {
 class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
  public:
   static std::shared_ptr<Caller> create(std::uint64_t id, std::shared_ptr<net::Session> session,
-                                        ServerContext& context);
+                                        ServerContext& context, std::shared_ptr<net::Admission> admission);
   void start();
   // Ends the link (host shutdown); the instances end as after a drop.
   void stop(const std::string& reason);
@@ -37,7 +38,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
  private:
   enum class State { AwaitHello, AwaitLogin, Judging, Lobby, AwaitCacheReport, Delivering, Playing, Gone };
 
-  Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context);
+  Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context,
+         std::shared_ptr<net::Admission> admission);
   static const char* stateName(State s);
   void onMessage(net::Message&& message);
   void onClose(const net::CloseInfo& info);
@@ -61,6 +63,7 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   std::uint64_t id_;
   std::shared_ptr<net::Session> session_;
   ServerContext& ctx_;
+  std::shared_ptr<net::Admission> admission_;  // this link's place in the connection counts
   State state_ = State::AwaitHello;
   std::string address_;  // the peer's address without the port
   std::string handle_;

@@ -1,5 +1,6 @@
 #include "host/server.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <asio/signal_set.hpp>
@@ -27,6 +28,9 @@ namespace {
 
 constexpr std::size_t kHashThreads = 2;
 constexpr std::size_t kMaxPendingHashes = 8;
+// Descriptors kept back for what is not a caller: the listener, the data files,
+// the accounts database, the modules, the event loop's own.
+constexpr rlim_t kReservedDescriptors = 64;
 
 int fail(const std::string& line) {
   std::cerr << "drawmaster-host: " << line << "\n";
@@ -57,6 +61,37 @@ void announceReady(int fd, const asio::ip::tcp::endpoint& ep) {
   ssize_t ignored = ::write(fd, line.data(), line.size());
   (void)ignored;
   ::close(fd);
+}
+
+// Raises the soft descriptor limit to the hard one, since every caller is one
+// descriptor; says how many callers that allows and returns that number.
+std::size_t callersTheDescriptorsAllow() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024 - kReservedDescriptors;
+  rlim_t before = limit.rlim_cur;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) limit.rlim_cur = before;
+  }
+  rlim_t usable = limit.rlim_cur == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_cur;
+  std::size_t callers = usable > 2 * kReservedDescriptors ? usable - kReservedDescriptors : usable / 2;
+  logLine("descriptor limit " + std::to_string(usable) +
+          (before < limit.rlim_cur ? " (raised from " + std::to_string(before) + ")" : "") + " allows " +
+          std::to_string(callers) + " callers");
+  return callers;
+}
+
+net::ConnectionLimits connectionLimits(const Settings& settings) {
+  std::size_t allowed = callersTheDescriptorsAllow();
+  net::ConnectionLimits limits;
+  limits.total = settings.maxCallers > 0 ? static_cast<std::size_t>(settings.maxCallers) : allowed;
+  if (limits.total > allowed) {
+    logLine("max-callers " + std::to_string(limits.total) + " is more than the descriptor limit allows (" +
+            std::to_string(allowed) + "): accepts will fail and pause beyond that");
+  }
+  limits.perAddress = static_cast<std::size_t>(settings.maxCallersPerAddress);
+  limits.preLogin = static_cast<std::size_t>(settings.maxCallersLoggingIn);
+  return limits;
 }
 
 }  // namespace
@@ -91,6 +126,7 @@ int serve(const Settings& settings) {
   }
 
   asio::io_context io;
+  net::ConnectionGate gate(io, connectionLimits(settings), [](const std::string& line) { logLine(line); });
   HostRuntime runtime(io, modulesDir);
   for (const char* name : {kGameModule, "topboard.dll"}) {
     if (!runtime.module(name, error)) return fail(error);
@@ -105,18 +141,20 @@ int serve(const Settings& settings) {
   options.endpoint = *endpoint;
   options.tls = tls.get();
   options.handshakeTimeout = std::min(settings.loginTimeout, net::Millis(10000));
+  options.gate = &gate;
   std::shared_ptr<net::Listener> listener;
   try {
     listener = net::Listener::open(
         io, options,
-        {[&](net::Link link) {
+        {[&](net::Link link, std::shared_ptr<net::Admission> admission) {
            std::erase_if(callers, [](const auto& entry) { return entry.second.expired(); });
            auto session = net::Session::create(std::move(link));
-           auto caller = Caller::create(nextCaller, session, context);
+           auto caller = Caller::create(nextCaller, session, context, std::move(admission));
            callers[nextCaller++] = caller;
            caller->start();
          },
-         [](const std::string& peer, const std::string& reason) { logLine(peer + ": turned away: " + reason); }});
+         [](const std::string& peer, const std::string& reason) { logLine(peer + ": turned away: " + reason); },
+         [](const std::string& line) { logLine(line); }});
   } catch (const std::system_error& e) {
     return fail("cannot listen on " + settings.listen + ": " + e.code().message());
   }

@@ -19,9 +19,12 @@ struct Settings {
   std::string dataDir;     // default $XDG_DATA_HOME/drawmaster/host
   std::string modulesDir;  // default <program folder>/../modules
   std::string bundleDir;   // default <program folder>/../bundle (init copies from it)
-  Millis loginTimeout{30000};
+  Millis loginTimeout{10000};
   Millis idleTimeout{600000};
   int loginAttempts = 5;   // refusals before the link is closed
+  int maxCallers = 0;      // links at once; 0: as many as the descriptor limit allows
+  int maxCallersPerAddress = 16;
+  int maxCallersLoggingIn = 512;  // links not yet logged in
   HashCost hashCost = HashCost::Interactive;
   std::string tokenFile;   // serve: one-time token file, read then deleted
   int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening

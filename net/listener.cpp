@@ -13,13 +13,28 @@ std::string peerOf(Link::Socket& s) {
   return ep.address().to_string() + ":" + std::to_string(ep.port());
 }
 
+asio::ip::address addressOf(Link::Socket& s) {
+  asio::error_code ec;
+  auto a = s.remote_endpoint(ec).address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  return a;
+}
+
 bool fromLoopback(Link::Socket& s) {
   asio::error_code ec;
-  auto ep = s.remote_endpoint(ec);
-  if (ec) return false;
-  auto a = ep.address();
-  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
-  return a.is_loopback();
+  s.remote_endpoint(ec);
+  return !ec && addressOf(s).is_loopback();
+}
+
+// Closes the socket when the gate needs its place, wherever it has got to.
+void closeOnEvict(Admission* admission, std::weak_ptr<Link::Socket> socket) {
+  if (!admission) return;
+  admission->onEvict([socket] {
+    if (auto s = socket.lock()) {
+      asio::error_code ignored;
+      s->close(ignored);
+    }
+  });
 }
 
 }  // namespace
@@ -30,7 +45,7 @@ std::shared_ptr<Listener> Listener::open(asio::io_context& io, ListenerOptions o
 }
 
 Listener::Listener(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks)
-    : io_(io), options_(std::move(options)), callbacks_(std::move(callbacks)), acceptor_(io) {
+    : io_(io), options_(std::move(options)), callbacks_(std::move(callbacks)), acceptor_(io), backoffTimer_(io) {
   acceptor_.open(options_.endpoint.protocol());
   acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
   acceptor_.bind(options_.endpoint);
@@ -41,6 +56,7 @@ void Listener::start() { acceptNext(); }
 
 void Listener::close() {
   closed_ = true;
+  backoffTimer_.cancel();
   asio::error_code ignored;
   acceptor_.close(ignored);
 }
@@ -48,18 +64,54 @@ void Listener::close() {
 void Listener::acceptNext() {
   if (closed_) return;
   auto self = shared_from_this();
-  acceptor_.async_accept([self](const asio::error_code& ec, Link::Socket socket) {
-    if (self->closed_) return;
-    if (!ec) {
-      asio::error_code ignored;
-      socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-      self->sniff(std::make_shared<Link::Socket>(std::move(socket)));
+  acceptor_.async_accept(
+      [self](const asio::error_code& ec, Link::Socket socket) { self->onAccept(ec, std::move(socket)); });
+}
+
+void Listener::onAccept(const asio::error_code& ec, Link::Socket socket) {
+  if (closed_) return;
+  if (ec) return backOff(ec);
+  if (failedAccepts_ > 0 && callbacks_.onNotice) {
+    callbacks_.onNotice("accepting again after " + std::to_string(failedAccepts_) + " failed accepts");
+  }
+  failedAccepts_ = 0;
+  backoff_ = Millis(0);
+  asio::error_code ignored;
+  socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  auto shared = std::make_shared<Link::Socket>(std::move(socket));
+  std::shared_ptr<Admission> admission;
+  if (options_.gate) {
+    std::string why;
+    admission = options_.gate->admit(addressOf(*shared).to_string(), why);
+    if (!admission) {
+      std::string peer = peerOf(*shared);
+      shared->close(ignored);
+      if (callbacks_.onRefused) callbacks_.onRefused(peer, why);
+      return acceptNext();
     }
-    self->acceptNext();
+  }
+  sniff(shared, std::move(admission));
+  acceptNext();
+}
+
+// An accept that fails (no descriptor left, no memory for the socket) would
+// fail again at once; retrying only after a growing pause keeps the loop from
+// spinning while the connections already there go on being served.
+void Listener::backOff(const asio::error_code& ec) {
+  backoff_ = std::min(options_.acceptBackoffMax, backoff_.count() == 0 ? Millis(10) : backoff_ * 2);
+  if (failedAccepts_++ == 0 && callbacks_.onNotice) {
+    callbacks_.onNotice("accept failed: " + ec.message() + "; pausing accepts, up to " +
+                        std::to_string(options_.acceptBackoffMax.count()) + " ms at a time");
+  }
+  backoffTimer_.expires_after(backoff_);
+  auto self = shared_from_this();
+  backoffTimer_.async_wait([self](const asio::error_code& e) {
+    if (!e) self->acceptNext();
   });
 }
 
-void Listener::sniff(std::shared_ptr<Link::Socket> socket) {
+void Listener::sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admission> admission) {
+  closeOnEvict(admission.get(), socket);
   auto timer = std::make_shared<asio::steady_timer>(io_, options_.handshakeTimeout);
   timer->async_wait([socket](const asio::error_code& ec) {
     if (!ec) {
@@ -71,7 +123,7 @@ void Listener::sniff(std::shared_ptr<Link::Socket> socket) {
   auto self = shared_from_this();
   socket->async_receive(
       asio::buffer(first.get(), 1), asio::socket_base::message_peek,
-      [self, socket, timer, first](const asio::error_code& ec, std::size_t n) {
+      [self, socket, timer, first, admission](const asio::error_code& ec, std::size_t n) {
         std::string peer = peerOf(*socket);
         auto refuse = [&](const std::string& why) {
           timer->cancel();
@@ -84,19 +136,20 @@ void Listener::sniff(std::shared_ptr<Link::Socket> socket) {
                                             : "closed before sending anything");
         if (*first == kTlsHandshakeRecord) {
           if (!self->options_.tls) return refuse("TLS link refused: this host has no certificate");
-          return self->handshake(socket, timer);
+          return self->handshake(socket, timer, admission);
         }
         if (self->options_.plain == PlainPolicy::Refuse || !fromLoopback(*socket)) {
           return refuse("plain link from another machine refused: only TLS is accepted off loopback");
         }
         timer->cancel();
-        if (self->callbacks_.onLink) self->callbacks_.onLink(Link(std::move(*socket)));
+        if (self->callbacks_.onLink) self->callbacks_.onLink(Link(std::move(*socket)), admission);
       });
 }
 
-void Listener::handshake(std::shared_ptr<Link::Socket> socket,
-                         std::shared_ptr<asio::steady_timer> timer) {
+void Listener::handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
+                         std::shared_ptr<Admission> admission) {
   auto stream = std::make_shared<Link::TlsStream>(std::move(*socket), *options_.tls);
+  closeOnEvict(admission.get(), std::shared_ptr<Link::Socket>(stream, &stream->next_layer()));
   // The timer closes the socket it was given, which has been moved from; re-aim it.
   timer->cancel();
   timer->expires_after(options_.handshakeTimeout);
@@ -108,7 +161,7 @@ void Listener::handshake(std::shared_ptr<Link::Socket> socket,
   });
   auto self = shared_from_this();
   stream->async_handshake(asio::ssl::stream_base::server,
-                          [self, stream, timer](const asio::error_code& ec) {
+                          [self, stream, timer, admission](const asio::error_code& ec) {
                             timer->cancel();
                             std::string peer = peerOf(stream->next_layer());
                             if (ec) {
@@ -117,7 +170,9 @@ void Listener::handshake(std::shared_ptr<Link::Socket> socket,
                               }
                               return;
                             }
-                            if (self->callbacks_.onLink) self->callbacks_.onLink(Link(std::move(*stream)));
+                            if (self->callbacks_.onLink) {
+                              self->callbacks_.onLink(Link(std::move(*stream)), admission);
+                            }
                           });
 }
 

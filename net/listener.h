@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "net/connection_gate.h"
 #include "net/link.h"
 #include "net/session.h"
 
@@ -23,13 +24,20 @@ struct ListenerOptions {
   asio::ssl::context* tls = nullptr;  // not owned; null: TLS callers are refused
   PlainPolicy plain = PlainPolicy::LoopbackOnly;
   Millis handshakeTimeout{10000};  // from accept to a usable link
+  ConnectionGate* gate = nullptr;  // not owned; null: every link is admitted
+  // A failing accept (out of descriptors, say) is retried after a pause that
+  // doubles from 10 ms up to this, instead of at once.
+  Millis acceptBackoffMax{1000};
 };
 
 struct ListenerCallbacks {
-  // A usable link, plain or with its TLS handshake done.
-  std::function<void(Link)> onLink;
+  // A usable link, plain or with its TLS handshake done, with its place in the
+  // gate's counts (null without a gate).
+  std::function<void(Link, std::shared_ptr<Admission>)> onLink;
   // A caller turned away before any frame: one line for the log.
   std::function<void(const std::string& peer, const std::string& reason)> onRefused;
+  // Something about the listener itself for the log (accepts failing, again working).
+  std::function<void(const std::string& line)> onNotice;
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
@@ -46,13 +54,19 @@ class Listener : public std::enable_shared_from_this<Listener> {
  private:
   Listener(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks);
   void acceptNext();
-  void sniff(std::shared_ptr<Link::Socket> socket);
-  void handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer);
+  void onAccept(const asio::error_code& ec, Link::Socket socket);
+  void backOff(const asio::error_code& ec);
+  void sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admission> admission);
+  void handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
+                 std::shared_ptr<Admission> admission);
 
   asio::io_context& io_;
   ListenerOptions options_;
   ListenerCallbacks callbacks_;
   asio::ip::tcp::acceptor acceptor_;
+  asio::steady_timer backoffTimer_;
+  Millis backoff_{0};
+  std::size_t failedAccepts_ = 0;
   bool closed_ = false;
 };
 

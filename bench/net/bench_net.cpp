@@ -51,7 +51,8 @@ class DeliveryHost {
     net::ListenerOptions o;
     o.endpoint = {asio::ip::make_address("127.0.0.1"), 0};
     o.tls = tls;
-    listener_ = net::Listener::open(io_, o, {[this](net::Link link) { accept(std::move(link)); }, nullptr});
+    listener_ = net::Listener::open(
+        io_, o, {[this](net::Link link, std::shared_ptr<net::Admission>) { accept(std::move(link)); }, nullptr, nullptr});
     listener_->start();
     thread_ = std::thread([this] { io_.run(); });
   }

@@ -15,7 +15,7 @@ constexpr int kConcurrentLogins = 50;
 
 TEST_F(HostProgram, FiftyConcurrentLoginsAllGetIn) {
   for (int i = 0; i < kAccounts; ++i) addUser("player" + std::to_string(i), "password of player " + std::to_string(i));
-  serve();
+  serve({"--max-callers-per-address", std::to_string(kConcurrentLogins)});
   std::atomic<int> accepted{0};
   std::vector<std::thread> callers;
   for (int i = 0; i < kConcurrentLogins; ++i) {

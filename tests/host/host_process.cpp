@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +57,8 @@ ToolResult runHostTool(const std::vector<std::string>& args, const std::string& 
   return r;
 }
 
-HostProcess::HostProcess(const std::vector<std::string>& args, const std::string& logPath) : logPath_(logPath) {
+HostProcess::HostProcess(const std::vector<std::string>& args, const std::string& logPath, long descriptorLimit)
+    : logPath_(logPath) {
   int ready[2];
   if (::pipe(ready) != 0) return;
   std::vector<std::string> full{DM_HOST_PROGRAM, "serve"};
@@ -68,6 +70,11 @@ HostProcess::HostProcess(const std::vector<std::string>& args, const std::string
     ::close(ready[0]);
     int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(log, 2);
+    if (descriptorLimit > 0) {
+      // The soft limit starts at half, as a distribution's default sits below its hard one.
+      rlimit limit{static_cast<rlim_t>(descriptorLimit / 2), static_cast<rlim_t>(descriptorLimit)};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     auto argv = argvOf(full);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -91,6 +98,30 @@ int HostProcess::stop() {
   ::waitpid(pid_, &raw, 0);
   pid_ = -1;
   return statusOf(raw);
+}
+
+long HostProcess::rssKiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+long HostProcess::cpuMillis() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(all.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  // After the name: state is field 3, utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 std::string HostProcess::log() const {

@@ -21,8 +21,10 @@ ToolResult runHostTool(const std::vector<std::string>& args, const std::string& 
 
 class HostProcess {
  public:
-  // Starts `drawmaster-host serve args... --ready-fd N` and waits until it listens.
-  explicit HostProcess(const std::vector<std::string>& args, const std::string& logPath);
+  // Starts `drawmaster-host serve args... --ready-fd N` and waits until it listens;
+  // with `descriptorLimit`, the program starts with that hard RLIMIT_NOFILE
+  // and half of it as the soft one.
+  HostProcess(const std::vector<std::string>& args, const std::string& logPath, long descriptorLimit = 0);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
@@ -31,6 +33,10 @@ class HostProcess {
   std::uint16_t port() const { return port_; }
   // SIGTERM, then waits; the exit status (-1 when killed by a signal).
   int stop();
+  // The program's resident memory now, in KiB (0 once it has ended).
+  long rssKiB() const;
+  // The processor time the program has used so far (user and system), in ms.
+  long cpuMillis() const;
   // What the host has logged so far.
   std::string log() const;
   // Waits (up to 10 s) until the log holds `text` at least `times` times.

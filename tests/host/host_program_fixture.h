@@ -50,10 +50,10 @@ class HostProgram : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.out;
   }
 
-  void serve(std::vector<std::string> extra = {}) {
+  void serve(std::vector<std::string> extra = {}, long descriptorLimit = 0) {
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", data(), "--modules", DM_MODULES_DIR};
     args.insert(args.end(), extra.begin(), extra.end());
-    host_ = std::make_unique<HostProcess>(args, (root_ / "host.log").string());
+    host_ = std::make_unique<HostProcess>(args, (root_ / "host.log").string(), descriptorLimit);
     ASSERT_TRUE(host_->listening()) << host_->log();
   }
 

@@ -33,10 +33,10 @@ class EchoHost {
     lo.endpoint = {asio::ip::make_address("127.0.0.1"), 0};
     lo.tls = o.tls;
     lo.plain = o.plain;
-    listener_ = Listener::open(io_, lo, {[this](Link link) { accept(std::move(link)); },
-                                         [this](const std::string&, const std::string& why) {
-                                           refused.push(why);
-                                         }});
+    listener_ = Listener::open(io_, lo,
+                               {[this](Link link, std::shared_ptr<Admission>) { accept(std::move(link)); },
+                                [this](const std::string&, const std::string& why) { refused.push(why); },
+                                nullptr});
     listener_->start();
     thread_ = std::thread([this] { io_.run(); });
   }
