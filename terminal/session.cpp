@@ -226,7 +226,7 @@ void Session::onGameStart(const net::GameStart& start) {
   setPhase(Phase::Playing, "Playing " + (start.title.empty() ? std::string("the game") : start.title));
   aliveGame_ = game_;
   library_->PLUGINIT(game_, 0);
-  if (ui::Form* game = gameWindow()) window_.placeBeside(*game);
+  if (ui::Form* game = gameWindow()) window_.stepAside(*game);
 }
 
 void Session::onPlugData(const net::PlugData& data) {
@@ -291,7 +291,7 @@ void Session::onInstanceEnd(const net::InstanceEnd& end) {
   game_ = 0;
   log("game over: the host has recorded the result");
   setPhase(Phase::GameOver, "Game over: your result went to the host's Top Ten");
-  window_.bringToFront();
+  window_.comeBack();
   window_.offerPlayAgain(true);
 }
 

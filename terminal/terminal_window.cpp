@@ -8,6 +8,13 @@ namespace {
 
 constexpr int kWidth = 460;
 constexpr int kHeight = 246;
+constexpr int kStripHeight = 44;
+constexpr ui::Rect kStateFull = ui::Rect::sized(80, 106, kWidth - 100, 19);
+constexpr ui::Rect kStateStrip = ui::Rect::sized(14, 13, kWidth - 120, 19);
+constexpr ui::Rect kQuitFull = ui::Rect::sized(kWidth - 20 - 75, 206, 75, 25);
+constexpr ui::Rect kQuitStrip = ui::Rect::sized(kWidth - 14 - 75, 10, 75, 25);
+
+void place(ui::Control& c, const ui::Rect& r) { c.setBounds(r.left, r.top, r.width(), r.height()); }
 constexpr gfx::TColor kFelt = gfx::rgb(20, 96, 56);
 constexpr gfx::TColor kFeltText = gfx::rgb(196, 228, 206);
 constexpr gfx::TColor kCaption = gfx::rgb(96, 96, 96);
@@ -70,8 +77,10 @@ TerminalWindow::TerminalWindow() {
   quit_ = &add<ui::Button>();
   quit_->setCaption("Quit");
   quit_->setCancel(true);
-  quit_->setBounds(kWidth - 20 - 75, 206, 75, 25);
+  place(*quit_, kQuitFull);
   quit_->onClick = [this](ui::Control&) { close(); };
+  for (const auto& c : children())
+    if (c.get() != state_ && c.get() != quit_) fullOnly_.emplace_back(c.get(), false);
 }
 
 ui::Label& TerminalWindow::addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
@@ -99,14 +108,39 @@ void TerminalWindow::setProgress(std::uint64_t done, std::uint64_t total, const 
 
 void TerminalWindow::offerPlayAgain(bool on) { playAgain_->setVisible(on); }
 
-void TerminalWindow::placeBeside(const ui::Form& game) {
-  // Room for the window system's title bar and frame between the two.
-  constexpr int kGap = 40;
-  const int screen = ui::app().screenHeight();
-  const int left = std::max(0, game.left() + (game.clientWidth() - clientWidth()) / 2);
-  int top = game.top() + game.clientHeight() + kGap;
-  if (top + clientHeight() > screen) top = std::max(0, game.top() - kGap - clientHeight());
-  setBounds(left, top, clientWidth(), clientHeight());
+void TerminalWindow::setLayout(Layout layout) {
+  const bool strip = layout == Layout::Strip;
+  if (strip == (layout_ == Layout::Strip)) {
+    layout_ = layout;
+    return;
+  }
+  layout_ = layout;
+  for (auto& [control, wasVisible] : fullOnly_) {
+    if (strip) wasVisible = control->visible();
+    control->setVisible(!strip && wasVisible);
+  }
+  place(*state_, strip ? kStateStrip : kStateFull);
+  place(*quit_, strip ? kQuitStrip : kQuitFull);
+  setClientSize(kWidth, strip ? kStripHeight : kHeight);
+}
+
+void TerminalWindow::stepAside(const ui::Form& game) {
+  const ui::Rect screen{0, 0, ui::app().screenWidth(), ui::app().screenHeight()};
+  const Placement p = placeAside(screen, game.boundsRect(), ui::Rect::sized(0, 0, kWidth, kHeight),
+                                 ui::Rect::sized(0, 0, kWidth, kStripHeight));
+  setLayout(p.layout);
+  if (p.layout == Layout::Hidden) return hide();
+  setPosition(ui::Position::poDesigned);
+  setBounds(p.rect.left, p.rect.top, p.rect.width(), p.rect.height());
+  if (!visible()) show();
+}
+
+void TerminalWindow::comeBack() {
+  setLayout(Layout::Full);
+  setPosition(ui::Position::poScreenCenter);
+  // Hidden first, so that show() centres it as it did at the start.
+  hide();
+  show();
 }
 
 }  // namespace dm::term

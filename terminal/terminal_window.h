@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/ui.h"
+#include "terminal/placement.h"
 
 namespace dm::term {
 
@@ -25,9 +28,11 @@ class TerminalWindow : public ui::Form {
   void setDetail(const std::string& text);
   // Offers "Play again" (a game has ended and the link is still up) or not.
   void offerPlayAgain(bool on);
-  // Moves this window below `game` (above it when the screen has no room
-  // there), so the game window does not hide it.
-  void placeBeside(const ui::Form& game);
+  // Moves this window where it covers no part of `game` (see placement.h).
+  void stepAside(const ui::Form& game);
+  // Back to the full layout at the centre of the screen, after a game.
+  void comeBack();
+  Layout layout() const { return layout_; }
 
   const ui::ProgressBar& progress() const { return *progress_; }
   ui::Button& playAgainButton() { return *playAgain_; }
@@ -37,6 +42,7 @@ class TerminalWindow : public ui::Form {
   std::function<void()> onPlayAgain;
 
  private:
+  void setLayout(Layout layout);
   ui::Label& addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
                      const std::string& text);
 
@@ -46,6 +52,9 @@ class TerminalWindow : public ui::Form {
   ui::ProgressBar* progress_ = nullptr;
   ui::Button* playAgain_ = nullptr;
   ui::Button* quit_ = nullptr;
+  Layout layout_ = Layout::Full;
+  // What the strip leaves out, with the visibility each had before.
+  std::vector<std::pair<ui::Control*, bool>> fullOnly_;
 };
 
 }  // namespace dm::term

@@ -7,39 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/gfx/png.h"
 #include "tests/common/temp_dir.h"
 #include "tests/dealdesk/plug/x_window.h"
-#include "tests/e2e/child_process.h"
+#include "tests/e2e/display_run.h"
 
 namespace dm::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct ShownWindow {
-  std::uint64_t x11 = 0;
-  int width = 0, height = 0;
-};
-
-std::map<std::string, ShownWindow> windowsIn(const std::string& out) {
-  std::map<std::string, ShownWindow> found;
-  for (const auto& line : linesOf(out)) {
-    std::istringstream in(line);
-    std::string word, role;
-    ShownWindow w;
-    if (in >> word >> role >> w.x11 >> w.width >> w.height && word == "window") found[role] = w;
-  }
-  return found;
-}
-
-fs::path artefactDir() {
-  const char* dir = std::getenv("DM_ARTIFACTS");
-  return dir && *dir ? fs::path(dir) : fs::current_path();
-}
 
 int differingPixels(const gfx::Picture& a, const gfx::Picture& b) {
   int n = 0;
@@ -56,22 +34,8 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
   const fs::path script = dir.path() / "play.script";
   std::ofstream(script) << "wait game\nadvance 700\nprint windows\nsay before\npause\n"
                            "click DealOrDraw\nadvance 1500\nsay after\npause\nquit\n";
-  const std::string home = (dir.path() / "home").string();
-  // SDL's video start-up opens the session bus, and libdbus keeps one buffer
-  // for the life of the process: not ours to free, so not a leak of ours.
-  const fs::path suppressions = dir.path() / "lsan.supp";
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-  ChildProcess play({DM_TERMINAL_PROGRAM, "play", "--script", script.string()},
-                    {{"DISPLAY", display},
-                     {"DM_UI_BACKEND", "sdl"},
-                     {"DM_SOUND_BACKEND", "recording"},
-                     {"HOME", home},
-                     {"XDG_CONFIG_HOME", home + "/config"},
-                     {"XDG_CACHE_HOME", home + "/cache"},
-                     {"XDG_DATA_HOME", home + "/data"},
-                     {"XDG_RUNTIME_DIR", ""},
-                     {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}},
-                    dir.path() / "play");
+  auto process = startOnDisplay({"play", "--script", script.string()}, display, dir.path());
+  ChildProcess& play = *process;
   ASSERT_TRUE(play.waitForLine("before", 60s)) << play.err();
   auto windows = windowsIn(play.out());
   ASSERT_TRUE(windows.count("terminal") && windows.count("game")) << play.out();

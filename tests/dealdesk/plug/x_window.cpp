@@ -31,7 +31,17 @@ std::optional<XWindowState> xWindowState(const char* display, std::uint64_t wind
   if (!x || !XGetWindowAttributes(x.get(), static_cast<Window>(window), &attributes)) {
     return std::nullopt;
   }
-  return XWindowState{attributes.width, attributes.height, attributes.map_state == IsViewable};
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(x.get(), static_cast<Window>(window), attributes.root, 0, 0, &left, &top, &child);
+  return XWindowState{attributes.width, attributes.height, attributes.map_state == IsViewable, left, top};
+}
+
+gfx::Picture xScreenshot(const char* display) {
+  DisplayPtr x = open(display);
+  if (!x) return {};
+  Screen* screen = DefaultScreenOfDisplay(x.get());
+  return xScreenshot(display, RootWindowOfScreen(screen), WidthOfScreen(screen), HeightOfScreen(screen));
 }
 
 gfx::Picture xScreenshot(const char* display, std::uint64_t window, int width, int height) {
