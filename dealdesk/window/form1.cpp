@@ -58,6 +58,21 @@ void TForm1::SpeedButton1Click(ui::Control&) { controller_.ShowAbout(); }
 
 void TForm1::Timer1Timer(ui::Timer&) { controller_.TimerTick(); }
 
+bool TForm1::dialogKey(const ui::KeyEvent& e) {
+  const bool plain = !has(e.mods, ui::Modifiers::ctrl) && !has(e.mods, ui::Modifiers::alt);
+  if (e.key == ui::Key::Character && plain) {
+    if (e.ch >= U'1' && e.ch <= U'5') {
+      HoldButton1Click(*tableCards_[e.ch - U'1']);
+      return true;
+    }
+    if (e.ch == U'd' || e.ch == U'D') {
+      DealOrDrawClick(*DealOrDraw);
+      return true;
+    }
+  }
+  return Form::dialogKey(e);
+}
+
 void TForm1::ShowCard(int position, TCardValue value) {
   tableCards_[position - 1]->setValue(value);
 }

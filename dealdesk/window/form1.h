@@ -115,6 +115,12 @@ class TForm1 : public ui::Form, public THandView {
   void FocusDealDraw() override;
   void SetConnectionState(uint16_t state) override;
 
+ protected:
+  // Keyboard play: 1 to 5 hold or release the card above them and D deals or
+  // draws, as clicks on those controls would; the window's own keys (Tab, and
+  // Space or Enter on a focused button) keep their meaning.
+  bool dialogKey(const ui::KeyEvent& e) override;
+
  private:
   // The window description: each control with its settings, in window order.
   void createControls();

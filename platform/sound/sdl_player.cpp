@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace dm::snd {
@@ -15,6 +16,17 @@ namespace {
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 void reportSilence() { std::fputs("no sound device: playing silently\n", stderr); }
+
+// How much longer than its own length a waited sound may hold the UI thread
+// (DM_SOUND_WAIT_MARGIN_MS): a device that stalls must not freeze the window.
+Uint32 waitMarginMs() {
+  constexpr Uint32 kDefault = 250;
+  const char* env = std::getenv("DM_SOUND_WAIT_MARGIN_MS");
+  if (!env || !*env) return kDefault;
+  char* end = nullptr;
+  const long v = std::strtol(env, &end, 10);
+  return *end || v < 0 || v > 60000 ? kDefault : static_cast<Uint32>(v);
+}
 
 }  // namespace
 
@@ -49,7 +61,7 @@ SdlPlayer::~SdlPlayer() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlPlayer::play(std::string_view, const std::filesystem::path& file, const WaveInfo&, Wait wait) {
+void SdlPlayer::play(std::string_view name, const std::filesystem::path& file, const WaveInfo& info, Wait wait) {
   stop();
   if (device_ == 0) return;
   SDL_AudioSpec loaded{};
@@ -70,7 +82,16 @@ void SdlPlayer::play(std::string_view, const std::filesystem::path& file, const 
   const Uint32 bytes = cvt.needed ? static_cast<Uint32>(cvt.len_cvt) : length;
   if (SDL_QueueAudio(device_, buffer.data(), bytes) != 0 || wait == Wait::No) return;
   // Blocking the UI thread is what a waited sound means: the caller shows one card per sound.
-  while (SDL_GetQueuedAudioSize(device_) > 0) SDL_Delay(5);
+  const Uint32 limit = static_cast<Uint32>(info.lengthMs()) + waitMarginMs();
+  const Uint64 start = SDL_GetTicks64();
+  while (SDL_GetQueuedAudioSize(device_) > 0) {
+    if (SDL_GetTicks64() - start >= limit) {
+      std::fprintf(stderr, "dm::snd: %.*s still playing after %u ms (its length and DM_SOUND_WAIT_MARGIN_MS): not waiting longer\n",
+                   static_cast<int>(name.size()), name.data(), static_cast<unsigned>(limit));
+      return;
+    }
+    SDL_Delay(5);
+  }
 }
 
 void SdlPlayer::skip(std::string_view, Wait) { stop(); }

@@ -9,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/events.h"
+#include "platform/ui/form.h"
 #include "platform/ui/rect.h"
 
 namespace dm::ui {
@@ -35,7 +36,8 @@ public:
   virtual void setIcon(const gfx::Picture& icon) = 0;
   // Places the client area at `screen` (position and size).
   virtual void setGeometry(const Rect& screen) = 0;
-  virtual void setFrame(bool resizable, bool bordered) = 0;
+  // The frame and the title-bar buttons the window system may offer.
+  virtual void setFrame(BorderStyle style, BorderIcons icons) = 0;
   virtual void show() = 0;
   virtual void hide() = 0;
   virtual void raise() = 0;

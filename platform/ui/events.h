@@ -40,11 +40,14 @@ enum class Key : std::uint16_t {
 };
 
 // A key going down. `ch` is the character it types (Key::Character, Key::Space),
-// 0 for keys that type nothing.
+// 0 for keys that type nothing. `repeat`: the key is held and the window system
+// repeats it; forms take such repeats only for editing and moving keys, so a
+// held key never presses one button after another.
 struct KeyEvent {
   Key key = Key::Unknown;
   Modifiers mods = Modifiers::none;
   char32_t ch = 0;
+  bool repeat = false;
 };
 
 }  // namespace dm::ui

@@ -82,10 +82,13 @@ void Form::setCaption(std::string caption) {
 
 void Form::setBorderStyle(BorderStyle style) {
   borderStyle_ = style;
-  if (native_) native_->setFrame(style == BorderStyle::bsSizeable, style != BorderStyle::bsNone);
+  if (native_) native_->setFrame(borderStyle_, borderIcons_);
 }
 
-void Form::setBorderIcons(BorderIcons icons) { borderIcons_ = icons; }
+void Form::setBorderIcons(BorderIcons icons) {
+  borderIcons_ = icons;
+  if (native_) native_->setFrame(borderStyle_, borderIcons_);
+}
 
 void Form::setIcon(const gfx::Picture& icon) {
   icon_ = icon;
@@ -120,7 +123,7 @@ void Form::visibleChanged() {
   if (!native_) {
     native_ = app().backend().createWindow(*this);
     native_->setTitle(caption_);
-    native_->setFrame(borderStyle_ == BorderStyle::bsSizeable, borderStyle_ != BorderStyle::bsNone);
+    native_->setFrame(borderStyle_, borderIcons_);
     if (!icon_.empty()) native_->setIcon(icon_);
   }
   native_->setGeometry(boundsRect());
@@ -308,8 +311,28 @@ void Form::deliverMouseMove(Point pos, Modifiers mods) {
   if (target) target->mouseMoved({target->fromForm(pos), mods});
 }
 
+namespace {
+
+bool repeatable(Key key) {
+  switch (key) {
+    case Key::Backspace:
+    case Key::Delete:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Home:
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void Form::deliverKey(const KeyEvent& e) {
-  if (!acceptsInput()) return;
+  if (!acceptsInput() || (e.repeat && !repeatable(e.key))) return;
   WinControl* target = active_ && active_->canFocus() ? active_ : nullptr;
   if (target ? target->keyDown(e) : keyDown(e)) return;
   dialogKey(e);

@@ -22,6 +22,9 @@ enum class BorderIcons : unsigned { none = 0, biSystemMenu = 1, biMinimize = 2, 
 constexpr BorderIcons operator|(BorderIcons a, BorderIcons b) {
   return static_cast<BorderIcons>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
+constexpr bool has(BorderIcons set, BorderIcons icon) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(icon)) != 0;
+}
 
 // Where show() puts the window: where left/top say, or at the centre of the screen.
 enum class Position { poDesigned, poScreenCenter };

@@ -27,6 +27,16 @@ int differingPixels(const gfx::Picture& a, const gfx::Picture& b) {
   return n;
 }
 
+// What xprop says of a window's Motif hints: "flags, functions, decorations, ...".
+std::string motifHints(const char* display, std::uint64_t window, const fs::path& dir) {
+  ChildProcess xprop({"/usr/bin/xprop", "-display", display, "-id", std::to_string(window), "_MOTIF_WM_HINTS"}, {},
+                     dir / "xprop");
+  xprop.wait(10s);
+  const std::string out = xprop.out();
+  const auto eq = out.find(" = ");
+  return eq == std::string::npos ? out : out.substr(eq + 3, out.find('\n') - eq - 3);
+}
+
 TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
   const char* display = std::getenv("DM_XVFB_DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test, which starts Xvfb";
@@ -44,6 +54,10 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
   ASSERT_NE(game.x11, 0u);
   EXPECT_EQ(game.width, 492);
   EXPECT_EQ(game.height, 351);
+  // The game window may be moved, nothing else: no buttons, no menu, no resizing.
+  EXPECT_EQ(motifHints(display, game.x11, dir.path()), "0x3, 0x4, 0xa, 0x0, 0x0");
+  // The terminal's: move, close and minimise, with its menu.
+  EXPECT_EQ(motifHints(display, terminal.x11, dir.path()), "0x3, 0x2c, 0x3a, 0x0, 0x0");
 
   const gfx::Picture before = xScreenshot(display, game.x11, game.width, game.height);
   play.tell("go");

@@ -98,6 +98,14 @@ void key(Form& form, Key key, Modifiers mods, char32_t ch) {
   inject(e);
 }
 
+void heldKey(Form& form, Key key, char32_t ch) {
+  InputEvent e;
+  e.type = InputEvent::Type::key;
+  e.window = form.handle();
+  e.key = {key, Modifiers::none, ch, true};
+  inject(e);
+}
+
 void type(Form& form, std::string_view text) {
   for (char c : text) {
     const auto ch = static_cast<unsigned char>(c);

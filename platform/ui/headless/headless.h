@@ -36,6 +36,8 @@ void doubleClick(Form& form, Point pos);
 // A click at the centre of a control, sent to its form.
 void click(Control& control, MouseButton button = MouseButton::Left);
 void key(Form& form, Key key, Modifiers mods = Modifiers::none, char32_t ch = 0);
+// The window system's repeat of a key held down.
+void heldKey(Form& form, Key key, char32_t ch = 0);
 // Types text as Key::Character presses.
 void type(Form& form, std::string_view text);
 // The window system's close command (the title bar's close button).

@@ -34,7 +34,7 @@ public:
   void setTitle(const std::string&) override {}
   void setIcon(const gfx::Picture&) override {}
   void setGeometry(const Rect& screen) override;
-  void setFrame(bool, bool) override {}
+  void setFrame(BorderStyle, BorderIcons) override {}
   void show() override {}
   void hide() override {}
   void raise() override {}

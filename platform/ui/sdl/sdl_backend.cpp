@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <climits>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -57,10 +58,12 @@ public:
     SDL_SetWindowSize(window_, std::max(screen.width(), 1), std::max(screen.height(), 1));
     makeTexture(std::max(screen.width(), 1), std::max(screen.height(), 1));
   }
-  void setFrame(bool resizable, bool bordered) override {
+  void setFrame(BorderStyle style, BorderIcons icons) override {
     if (!window_) return;
-    SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window_, style == BorderStyle::bsSizeable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowBordered(window_, style != BorderStyle::bsNone ? SDL_TRUE : SDL_FALSE);
+    // After SDL's own border hint, which it would otherwise replace.
+    setMotifHints(style, icons);
   }
   void show() override {
     if (window_) SDL_ShowWindow(window_);
@@ -96,6 +99,41 @@ public:
   Uint32 id() const { return id_; }
 
 private:
+  // SDL offers no way to take single buttons off a title bar; X11 window
+  // managers read them from the Motif hints.
+  void setMotifHints(BorderStyle style, BorderIcons icons) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    enum : unsigned long { kFunctions = 1, kDecorations = 2 };
+    enum : unsigned long { kFnResize = 2, kFnMove = 4, kFnMinimize = 8, kFnMaximize = 16, kFnClose = 32 };
+    enum : unsigned long { kDecBorder = 2, kDecResize = 4, kDecTitle = 8, kDecMenu = 16, kDecMinimize = 32,
+                           kDecMaximize = 64 };
+    unsigned long fn = kFnMove, dec = style == BorderStyle::bsNone ? 0 : kDecBorder | kDecTitle;
+    if (style == BorderStyle::bsSizeable) {
+      fn |= kFnResize;
+      dec |= kDecResize;
+    }
+    if (has(icons, BorderIcons::biSystemMenu)) {
+      fn |= kFnClose;
+      dec |= kDecMenu;
+    }
+    if (has(icons, BorderIcons::biMinimize)) {
+      fn |= kFnMinimize;
+      dec |= kDecMinimize;
+    }
+    if (has(icons, BorderIcons::biMaximize)) {
+      fn |= kFnMaximize;
+      dec |= kDecMaximize;
+    }
+    long hints[5] = {static_cast<long>(kFunctions | kDecorations), static_cast<long>(fn), static_cast<long>(dec), 0, 0};
+    Display* display = info.info.x11.display;
+    const Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, info.info.x11.window, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(display);
+  }
+
   void makeTexture(int w, int h) {
     if (!renderer_ || (texture_ && w == w_ && h == h_)) return;
     if (texture_) SDL_DestroyTexture(texture_);
@@ -222,9 +260,11 @@ private:
         push(InputEvent::Type::move, ev.motion.windowID, e);
         break;
       case SDL_KEYDOWN: {
+        // The text a key types comes after its key event, with no repeat mark of its own.
+        lastKeyRepeated_ = ev.key.repeat != 0;
         const Key k = keyOf(ev.key.keysym.sym);
         if (k == Key::Unknown) break;
-        e.key = {k, modifiers(ev.key.keysym.mod), k == Key::Space ? U' ' : U'\0'};
+        e.key = {k, modifiers(ev.key.keysym.mod), k == Key::Space ? U' ' : U'\0', lastKeyRepeated_};
         push(InputEvent::Type::key, ev.key.windowID, e);
         break;
       }
@@ -232,7 +272,7 @@ private:
         // Only single-byte text reaches the modules; Space came as a key already.
         const auto c = static_cast<unsigned char>(ev.text.text[0]);
         if (c == 0 || c == ' ' || c >= 0x80 || ev.text.text[1] != 0) break;
-        e.key = {Key::Character, Modifiers::none, c};
+        e.key = {Key::Character, Modifiers::none, c, lastKeyRepeated_};
         push(InputEvent::Type::key, ev.text.windowID, e);
         break;
       }
@@ -252,6 +292,7 @@ private:
 
   SteadyClock clock_;
   Uint32 wakeEvent_ = 0;
+  bool lastKeyRepeated_ = false;
   std::unordered_map<Uint32, WindowHandle> ids_;
 };
 
@@ -266,6 +307,13 @@ std::unique_ptr<Backend> makeSdlBackend() {
   // CPU per frame of the plain X11 framebuffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // Without a display SDL falls back to drivers that show nothing: a game no
+  // one can see would wait for its clicks for ever.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   return std::make_unique<SdlBackend>();
 }
 

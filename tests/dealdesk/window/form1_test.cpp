@@ -268,6 +268,35 @@ TEST_F(Form1Test, ClickingATableCardBetweenDealAndDrawTogglesItsHold) {
   EXPECT_EQ(snd::recorded().back().name, "cpvp4.wav");
 }
 
+TEST_F(Form1Test, KeysPlayAWholeHandWhereverTheFocusIs) {
+  auto form = openForm();
+  headless::type(*form, "3");  // before the deal: nothing at all
+  EXPECT_EQ(holdMarks(*form), std::vector<bool>(5, false));
+  headless::type(*form, "d");
+  EXPECT_EQ(form->DealOrDraw->caption(), "Draw");
+  EXPECT_EQ(form->Pot->caption(), "190");
+  form->SoundButton->setFocus();
+  headless::type(*form, "13");
+  EXPECT_EQ(holdMarks(*form), (std::vector<bool>{true, false, true, false, false}));
+  headless::type(*form, "3");
+  EXPECT_EQ(holdMarks(*form), (std::vector<bool>{true, false, false, false, false}));
+  const std::vector<int> dealt = tableCards(*form);
+  headless::type(*form, "D");
+  const std::vector<int> drawn = tableCards(*form);
+  EXPECT_EQ(form->DealOrDraw->caption(), "Deal");
+  EXPECT_EQ(drawn[0], dealt[0]) << "the held card stays";
+  for (int i = 1; i < 5; ++i) EXPECT_NE(drawn[i], dealt[i]) << "position " << i + 1 << " was drawn anew";
+}
+
+TEST_F(Form1Test, PlayKeysWithCtrlOrAltAndOtherLettersDoNothing) {
+  auto form = openForm();
+  headless::key(*form, ui::Key::Character, ui::Modifiers::ctrl, U'd');
+  headless::key(*form, ui::Key::Character, ui::Modifiers::alt, U'd');
+  headless::type(*form, "x60");
+  EXPECT_EQ(form->DealOrDraw->caption(), "DEAL");
+  EXPECT_EQ(form->Pot->caption(), "200");
+}
+
 TEST_F(Form1Test, ClicksOffTheTableCardsChangeNothing) {
   auto form = openForm();
   headless::click(*form->DealOrDraw);

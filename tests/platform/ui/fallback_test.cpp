@@ -21,5 +21,21 @@ TEST(BackendFallback, WithoutADisplayTheSdlBackendFallsBackToHeadless) {
   EXPECT_NE(form.nativeWindow(), nullptr);
 }
 
+// SDL's own stand-ins for a display show nothing: they count as no display.
+TEST(BackendFallback, SdlsInvisibleVideoDriversCountAsNoDisplay) {
+  for (const char* driver : {"offscreen", "dummy"}) {
+    SCOPED_TRACE(driver);
+    // The backend is chosen once per process: each driver gets a process of its own.
+    EXPECT_EXIT(
+        {
+          setenv("DISPLAY", ":9876", 1);
+          setenv("SDL_VIDEODRIVER", driver, 1);
+          selectBackend(BackendKind::Sdl);
+          std::exit(app().backendKind() == BackendKind::Headless ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "cannot open the display");
+  }
+}
+
 }  // namespace
 }  // namespace dm::ui::test

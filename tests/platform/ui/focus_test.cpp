@@ -103,6 +103,7 @@ struct DialogKey {
   Key key;
   bool focusPlain;  // focus a button that is neither default nor cancel
   std::string expected;
+  bool held = false;  // the window system's repeat of a held key
 };
 
 class DialogKeyTest : public FocusTest, public ::testing::WithParamInterface<DialogKey> {};
@@ -121,7 +122,11 @@ TEST_P(DialogKeyTest, EnterAndEscapePressTheRightButton) {
     plain.setFocus();
   else
     edit.setFocus();
-  headless::key(form, GetParam().key);
+  if (GetParam().held) {
+    headless::heldKey(form, GetParam().key);
+  } else {
+    headless::key(form, GetParam().key);
+  }
   EXPECT_EQ(pressed, GetParam().expected);
 }
 
@@ -131,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
                                            DialogKey{"EnterPressesTheFocusedButton", Key::Enter, true, "plain"},
                                            DialogKey{"SpacePressesTheFocusedButton", Key::Space, true, "plain"},
                                            DialogKey{"EscapeIgnoresTheFocusedButton", Key::Escape, true, "cancel"},
-                                           DialogKey{"SpaceInAnEditTypesNothingElse", Key::Space, false, ""}),
+                                           DialogKey{"SpaceInAnEditTypesNothingElse", Key::Space, false, ""},
+                                           DialogKey{"HeldEnterPressesNothing", Key::Enter, false, "", true},
+                                           DialogKey{"HeldEnterOnAFocusedButtonPressesNothing", Key::Enter, true, "",
+                                                     true},
+                                           DialogKey{"HeldSpacePressesNothing", Key::Space, true, "", true},
+                                           DialogKey{"HeldEscapePressesNothing", Key::Escape, false, "", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusTest, ShowingAFormFocusesItsFirstTabStop) {
@@ -150,9 +160,13 @@ TEST_F(FocusTest, AnEditTakesTypedTextUnlessReadOnly) {
   headless::type(form, "ab c");
   headless::key(form, Key::Backspace);
   EXPECT_EQ(edit.text(), "ab ");
+  headless::heldKey(form, Key::Backspace);
+  EXPECT_EQ(edit.text(), "ab") << "a held Backspace goes on deleting";
+  headless::heldKey(form, Key::Character, U'x');
+  EXPECT_EQ(edit.text(), "ab") << "a held letter types it once, not again and again";
   edit.setReadOnly(true);
   headless::type(form, "x");
-  EXPECT_EQ(edit.text(), "ab ");
+  EXPECT_EQ(edit.text(), "ab");
 }
 
 }  // namespace
