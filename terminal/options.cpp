@@ -66,6 +66,7 @@ std::string usageText() {
          "options:\n" +
          terminalOptions().help("") +
          "\n"
+         "In the game window: 1 to 5 hold or release a card, D deals or draws.\n"
          "DM_UI_BACKEND=headless runs without a display; the program then ends with the game.\n";
 }
 

@@ -59,13 +59,14 @@ TerminalWindow::TerminalWindow() {
   state_ = &addText(80, 106, 13, gfx::FontStyle::Bold, gfx::clWindowText, "Starting");
 
   progress_ = &add<ui::ProgressBar>();
-  progress_->setBounds(20, 134, kWidth - 40, 18);
+  progress_->setBounds(20, 130, kWidth - 40, 18);
   progress_->setRange(0, 1);
-  detail_ = &addText(20, 158, 12, gfx::FontStyle::Regular, kCaption, "");
+  detail_ = &addText(20, 151, 12, gfx::FontStyle::Regular, kCaption, "");
+  addText(20, 171, 12, gfx::FontStyle::Regular, kCaption, kGameKeys);
 
   auto& rule = add<ui::Bevel>();
   rule.setShape(ui::BevelShape::bsTopLine);
-  rule.setBounds(12, 192, kWidth - 24, 2);
+  rule.setBounds(12, 194, kWidth - 24, 2);
 
   playAgain_ = &add<ui::Button>();
   playAgain_->setCaption("Play again");

@@ -17,6 +17,9 @@
 
 namespace dm::term {
 
+// The game window's keys besides its buttons, as the terminal tells the player.
+inline constexpr const char* kGameKeys = "Keys in the game: 1 to 5 hold or release a card, D deals or draws";
+
 class TerminalWindow : public ui::Form {
  public:
   TerminalWindow();
