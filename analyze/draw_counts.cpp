@@ -122,17 +122,6 @@ class MultisetCounter {
 
 }  // namespace
 
-int64_t choose(int n, int k) {
-  if (k < 0 || k > n) {
-    return 0;
-  }
-  int64_t result = 1;
-  for (int i = 1; i <= k; ++i) {
-    result = result * (n - k + i) / i;
-  }
-  return result;
-}
-
 LineCounts countHands(std::span<const TCardValue> held, CardSet dead) {
   assert(held.size() <= static_cast<size_t>(kHandSize));
   const Deck deck = deckFor(held, dead);

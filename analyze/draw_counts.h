@@ -22,7 +22,16 @@ constexpr CardSet cardBit(TCardValue card) { return CardSet{1} << (card - 1); }
 LineCounts countHands(std::span<const TCardValue> held, CardSet dead);
 
 // C(n, k) for the small numbers of a deck; 0 when k > n.
-int64_t choose(int n, int k);
+constexpr int64_t choose(int n, int k) {
+  if (k < 0 || k > n) {
+    return 0;
+  }
+  int64_t result = 1;
+  for (int i = 1; i <= k; ++i) {
+    result = result * (n - k + i) / i;
+  }
+  return result;
+}
 
 }  // namespace dm::analyze
 

@@ -8,26 +8,9 @@ namespace dm::analyze {
 
 namespace {
 
-// Every hold's draws divide this common multiple of C(47, 0) .. C(47, 5), so
-// the values of holds that draw different numbers of cards add up exactly.
-Wide drawsMultiple() {
-  Wide multiple = 1;
-  for (int drawn = 0; drawn <= kHandSize; ++drawn) {
-    const Wide draws = static_cast<Wide>(choose(kUndealt, drawn));
-    Wide a = multiple, b = draws;
-    while (b != 0) {
-      const Wide rest = a % b;
-      a = b;
-      b = rest;
-    }
-    multiple = multiple / a * draws;
-  }
-  return multiple;
-}
-
 struct ReturnTally {
-  Wide credits = 0;                 // in units of 1 / drawsMultiple() of a draw
-  std::array<Wide, kLines> lines{};  // likewise
+  Wide credits = 0;                  // in units of 1 / kDrawsMultiple
+  std::array<Wide, kLines> lines{};  // draws, in units of 1 / kDrawsMultiple of a hand
   Wide creditsHoldingNothing = 0;   // in units of 1 / C(47, 5)
   uint64_t deals = 0;
 };
@@ -35,12 +18,12 @@ struct ReturnTally {
 }  // namespace
 
 GameReturn computeReturn(const SubsetTables& tables, std::span<const DealClass> classes, int threads) {
-  const Wide multiple = drawsMultiple();
+  const Wide multiple = kDrawsMultiple;
   const auto tallies = tallyDeals<ReturnTally>(
       tables, classes, threads, [&](ReturnTally& tally, const DealClass& dealClass, const HoldTable& holds) {
         const HoldValue& best = bestHold(holds);
         const Wide share = multiple / static_cast<Wide>(best.draws) * dealClass.deals;
-        tally.credits += static_cast<Wide>(best.credits) * share;
+        tally.credits += static_cast<Wide>(scaledCredits(best)) * dealClass.deals;
         for (int line = 0; line < kLines; ++line) {
           tally.lines[line] += static_cast<Wide>(best.counts[line]) * share;
         }

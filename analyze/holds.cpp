@@ -9,6 +9,17 @@
 
 namespace dm::analyze {
 
+static_assert([] {
+  for (int drawn = 0; drawn <= kHandSize; ++drawn) {
+    if (kDrawsMultiple % choose(kUndealt, drawn) != 0) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+int64_t scaledCredits(const HoldValue& hold) { return hold.credits * (kDrawsMultiple / hold.draws); }
+
 int heldCards(HoldMask mask) { return __builtin_popcount(mask); }
 
 HoldValue makeHold(HoldMask mask, const LineCounts& counts) {

@@ -27,6 +27,14 @@ struct HoldValue {
 // Indexed by mask.
 using HoldTable = std::array<HoldValue, kHolds>;
 
+// The least common multiple of C(47, 0) .. C(47, 5). Every hold's number of
+// draws divides it, so in units of 1 / kDrawsMultiple of a credit the values of
+// holds that draw different numbers of cards compare and add up exactly.
+inline constexpr int64_t kDrawsMultiple = 7669695;
+
+// The expected credits of `hold` in units of 1 / kDrawsMultiple.
+int64_t scaledCredits(const HoldValue& hold);
+
 int heldCards(HoldMask mask);
 // Fills draws and credits from counts.
 HoldValue makeHold(HoldMask mask, const LineCounts& counts);

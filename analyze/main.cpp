@@ -12,6 +12,7 @@
 #include "analyze/game_return.h"
 #include "analyze/hand_report.h"
 #include "analyze/return_report.h"
+#include "analyze/strategy_report.h"
 
 namespace {
 
@@ -36,10 +37,12 @@ void printHelp() {
                "  hand CARDS   the 32 holds of one dealt hand, best first, each with its exact value\n"
                "               and the chance of every line; CARDS are five cards such as\n"
                "               \"AS KS QS JS 9H\": rank A 2-9 T J Q K (or 10), suit S H C D, any case\n"
+               "  strategy     the best play as a ranked list of hold patterns, derived from every deal,\n"
+               "               how close playing by the list comes, and what the common mistakes cost\n"
                "\n"
                "Options:\n"
                "  --json       print JSON instead of text\n"
-               "  --threads N  threads for return (1 to "
+               "  --threads N  threads for return and strategy (1 to "
             << kMostThreads << "; default all cores, here " << allCores()
             << ")\n"
                "  -h, --help   print this text\n"
@@ -121,6 +124,20 @@ int runReturn(const Request& request) {
   return 0;
 }
 
+int runStrategy(const Request& request) {
+  if (!request.operands.empty()) {
+    return usageError("strategy takes no operands, not \"" + request.operands.front() + "\"");
+  }
+  const SubsetTables tables(request.threads);
+  const std::vector<DealClass> classes = dealClasses();
+  const Strategy strategy = deriveStrategy(tables, classes, request.threads);
+  // Text lists the most frequent mistakes; JSON, for other tools, all of them.
+  constexpr size_t kMistakesShown = 25;
+  request.json ? writeStrategyJson(strategy, strategy.mistakes.size(), std::cout)
+               : writeStrategyText(strategy, kMistakesShown, std::cout);
+  return 0;
+}
+
 int runHand(const Request& request) {
   std::string cards;
   for (const std::string& operand : request.operands) {
@@ -153,8 +170,11 @@ int main(int argc, char** argv) {
   if (request.command == "hand") {
     return runHand(request);
   }
-  if (request.command.empty()) {
-    return usageError("say what to analyse: return or hand");
+  if (request.command == "strategy") {
+    return runStrategy(request);
   }
-  return usageError("unknown command \"" + request.command + "\": use return or hand");
+  if (request.command.empty()) {
+    return usageError("say what to analyse: return, hand or strategy");
+  }
+  return usageError("unknown command \"" + request.command + "\": use return, hand or strategy");
 }
