@@ -72,7 +72,7 @@ TEST(HoldsTest, holdingAllFivePaysWhatTheGameEvaluatorPays) {
   for (const char* text : {"AD KD QD JD TD", "9C TC JC QC KC", "QS QH QC QD 2S", "KS KH KC 5D 5S", "2C 7C 9C JC 4C",
                            "TS JD QH KC AS", "8S 8H 8C 2D 5S", "JS JD 4H 4C 9D", "QS QH 3C 8D 9S", "TS TH 3C 8D KS"}) {
     const THand hand = handOf(text);
-    const HoldValue& all = valueHolds(hand)[kHolds - 1];
+    const HoldValue all = valueHolds(hand)[kHolds - 1];
     EXPECT_EQ(all.draws, 1) << text;
     EXPECT_EQ(all.credits, EvaluateHand(hand).Win) << text;
     EXPECT_EQ(all.counts[lineOfWin(EvaluateHand(hand).Win)], 1) << text;
