@@ -76,6 +76,23 @@ TEST_F(GameReturnTest, totalsAreWhatEveryDrawOfEveryDealAddsUpTo) {
   }
 }
 
+// The whole game, as `drawmaster-analyze return` reports it. The figure was
+// first computed here and is held so that a change to the counting, the
+// evaluator or the pay table shows; the same code gives the published 99.5439 %
+// for the common 9/6 table.
+TEST_F(GameReturnTest, theWholeGameReturnsTheSameExactFractionOnTwoAndThreeThreads) {
+  const std::vector<DealClass> all = dealClasses();
+  const GameReturn two = computeReturn(*tables_, all, 2);
+  const GameReturn three = computeReturn(*tables_, all, 3);
+  EXPECT_EQ(two.deals, 2598960u);
+  EXPECT_EQ(fractionText(two.perCredit), "839449126203/276850423850");
+  EXPECT_EQ(decimalText(two.perCredit, 6, 100), "303.213957");
+  EXPECT_EQ(fractionText(two.holdingNothingPerCredit), "60212/54145");
+  EXPECT_EQ(three.perCredit, two.perCredit);
+  EXPECT_EQ(three.lineChance, two.lineChance);
+  EXPECT_EQ(three.holdingNothingPerCredit, two.holdingNothingPerCredit);
+}
+
 TEST_F(GameReturnTest, lineChancesOfOptimalPlayAddUpToOne) {
   const GameReturn result = computeReturn(*tables_, spread(0, 53), 2);
   ExactFraction sum{0, 1};
