@@ -16,7 +16,8 @@ namespace dm::host {
 
 namespace {
 
-// Delivery keeps about this much queued ahead of the socket.
+// Delivery keeps about this much queued ahead of the socket, or half the
+// caller's output bound if that is less.
 constexpr std::size_t kDeliveryHighWater = 512 * 1024;
 
 void wipe(std::string& s) {
@@ -68,7 +69,8 @@ void Caller::start() {
   }
   session_->setInputTimeout(ctx_.settings.loginTimeout, net::InputTimeout::Fixed, net::ErrorCode::LoginTimeout,
                             "no login within " + std::to_string(ctx_.settings.loginTimeout.count()) + " ms");
-  session_->setWriteTimeout(std::max(ctx_.settings.idleTimeout, net::Millis(10000)));
+  session_->setWriteTimeout(ctx_.settings.writeTimeout);
+  session_->setOutputLimit(static_cast<std::size_t>(ctx_.settings.maxQueuedOutput));
   log(std::string("connected (") + (session_->link().transport() == net::Transport::Tls ? "TLS" : "plain") + ")");
   session_->start({
       [self](net::Message&& m) { self->onMessage(std::move(m)); },
@@ -222,6 +224,7 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
   }
   ctx_.throttle.succeeded(address_, user);
   if (admission_) admission_->loggedIn();
+  session_->setMaxFrameBody(net::kMaxFrameBody);
   handle_ = user;
   describe_ = "caller " + std::to_string(id_) + " " + handle_ + "@" + session_->peer();
   ctx_.runtime.attach(*this);
@@ -294,7 +297,8 @@ void Caller::onCacheReport(const net::CacheReport& report) {
 }
 
 void Caller::pump() {
-  while (state_ == State::Delivering && !session_->stopped() && session_->queuedBytes() < kDeliveryHighWater) {
+  std::size_t highWater = std::min(kDeliveryHighWater, static_cast<std::size_t>(ctx_.settings.maxQueuedOutput) / 2);
+  while (state_ == State::Delivering && !session_->stopped() && session_->queuedBytes() < highWater) {
     std::string problem;
     auto frame = delivery_->nextFrame(problem);
     if (!frame) {

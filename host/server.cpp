@@ -148,7 +148,7 @@ int serve(const Settings& settings) {
         io, options,
         {[&](net::Link link, std::shared_ptr<net::Admission> admission) {
            std::erase_if(callers, [](const auto& entry) { return entry.second.expired(); });
-           auto session = net::Session::create(std::move(link));
+           auto session = net::Session::create(std::move(link), static_cast<std::size_t>(settings.maxLoginFrame));
            auto caller = Caller::create(nextCaller, session, context, std::move(admission));
            callers[nextCaller++] = caller;
            caller->start();

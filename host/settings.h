@@ -25,6 +25,9 @@ struct Settings {
   int maxCallers = 0;      // links at once; 0: as many as the descriptor limit allows
   int maxCallersPerAddress = 16;
   int maxCallersLoggingIn = 512;  // links not yet logged in
+  int maxLoginFrame = 4096;       // bytes of a frame body before login (Hello, Login)
+  int maxQueuedOutput = 2 << 20;  // bytes queued for one caller
+  Millis writeTimeout{30000};     // a write to a caller that does not finish in this long drops it
   HashCost hashCost = HashCost::Interactive;
   std::string tokenFile;   // serve: one-time token file, read then deleted
   int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening

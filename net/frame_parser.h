@@ -30,6 +30,7 @@ class FrameParser {
   ParseResult parse(ByteView bytes) const;
 
   std::size_t maxBody() const { return maxBody_; }
+  void setMaxBody(std::size_t maxBody) { maxBody_ = maxBody; }
 
  private:
   std::size_t maxBody_;

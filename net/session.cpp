@@ -91,18 +91,18 @@ bool Session::parseBuffered() {
   if (stopped_ || closing_) return !stopped_;
   std::memmove(input_.data(), input_.data() + offset, inputUsed_ - offset);
   inputUsed_ -= offset;
-  growForPendingFrame();
+  shrinkInput();
   return true;
 }
 
-// Once a frame's header is in, the buffer is made large enough for all of it,
-// so a large frame arrives in few reads. The parser has already refused a
-// length over the limit.
-void Session::growForPendingFrame() {
-  if (inputUsed_ < kFrameHeaderSize) return;
-  ByteReader header(ByteView(input_.data() + 1, 4));
-  std::size_t needed = kFrameHeaderSize + header.u32();
-  if (needed > input_.size()) input_.resize(needed);
+// A large frame leaves a large buffer behind; once it is parsed and little is
+// left, the buffer goes back to its first size, so a burst does not keep its
+// peak for the life of the link.
+void Session::shrinkInput() {
+  std::size_t initial = std::min(kInitialInput, kFrameHeaderSize + parser_.maxBody());
+  if (input_.size() <= initial || inputUsed_ > initial) return;
+  Bytes smaller(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(initial));
+  input_.swap(smaller);
 }
 
 void Session::send(const Message& message) {
@@ -112,6 +112,11 @@ void Session::send(const Message& message) {
 
 void Session::sendRaw(Bytes bytes) {
   if (stopped_) return;
+  if (!closing_ && queuedBytes_ + bytes.size() > outputLimit_) {
+    finish(CloseCause::Backlog, "more than " + std::to_string(outputLimit_) +
+                                    " bytes of output queued: the other side does not read");
+    return;
+  }
   queuedBytes_ += bytes.size();
   output_.push_back(std::move(bytes));
   if (!writing_) writeNext();

@@ -1,7 +1,9 @@
 // A framed conversation over one Link, in the style of Asio's own examples: the
-// session owns its link, its input deadline and its write deadline, a bounded
-// input buffer and an output queue with one write in flight, and every
-// completion handler first checks whether the session has stopped.
+// session owns its link, its input deadline and its write deadline, an input
+// buffer that grows with the bytes that arrive (never with a length a header
+// announces) up to the frame limit, a bounded output queue with one write in
+// flight, and every completion handler first checks whether the session has
+// stopped.
 //
 // [io-thread] Every member is called on the thread that runs the io_context of
 // the link, and every callback runs there. A callback may call any member,
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +33,7 @@ enum class CloseCause {
   PeerClosed, // the other side ended the stream or sent Error
   BadInput,   // a malformed, oversized or undecodable frame
   Timeout,    // an input or write deadline passed
+  Backlog,    // more output queued than the bound: the other side does not read
   NetworkError,
 };
 
@@ -67,6 +71,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, std::string text);
   // A write that takes longer than this closes the session (a stalled reader).
   void setWriteTimeout(Millis after) { writeTimeout_ = after; }
+  // Output queued beyond this many bytes closes the session (a reader that does
+  // not keep up); the Error frame of fail() is let through.
+  void setOutputLimit(std::size_t bytes) { outputLimit_ = bytes; }
+  // The largest frame body accepted from now on; a larger one is refused at its header.
+  void setMaxFrameBody(std::size_t bytes) { parser_.setMaxBody(bytes); }
 
   // Sends Error{code, text}, lets it drain (within a short grace time), then
   // closes with `cause`; input after this point is ignored.
@@ -87,7 +96,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void readMore();
   void onRead(const asio::error_code& ec, std::size_t n);
   bool parseBuffered();
-  void growForPendingFrame();
+  void shrinkInput();
   void writeNext();
   void onWrite(const asio::error_code& ec);
   void armInputTimer(Millis after);
@@ -105,6 +114,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t inputUsed_ = 0;
   std::deque<Bytes> output_;
   std::size_t queuedBytes_ = 0;
+  std::size_t outputLimit_ = SIZE_MAX;
   std::size_t inFlight_ = 0;  // frames at the front of output_ that the current write carries
   bool writing_ = false;
   bool stopped_ = false;

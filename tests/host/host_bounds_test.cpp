@@ -10,6 +10,7 @@
 
 #include "tests/host/host_program_fixture.h"
 #include "tests/host/loopback_flood.h"
+#include "tests/net/raw_client.h"
 
 namespace dm::host::test {
 namespace {
@@ -17,6 +18,38 @@ namespace {
 using Ms = std::chrono::duration<double, std::milli>;
 
 net::Bytes helloBytes() { return net::encodeFrame(net::Hello{net::kProtocolVersion, "flood"}); }
+
+// A frame header announcing `length` bytes of `kind`, without the body.
+net::Bytes header(net::FrameKind kind, std::uint32_t length) {
+  net::Bytes b{static_cast<std::uint8_t>(kind)};
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+  return b;
+}
+
+net::Bytes plugFrame(std::uint32_t inst, std::uint16_t code, std::uint16_t score) {
+  TPlugMessage m = makePlugMessage(code, score);
+  return net::encodeFrame(net::PlugData{inst, net::Bytes(m.data(), m.data() + m.length)});
+}
+
+// The log line holding `text`, from the caller it names on ("caller 3 alice@...").
+std::string lineOf(const std::string& log, const std::string& text) {
+  auto at = log.find(text);
+  if (at == std::string::npos) return {};
+  auto begin = log.rfind('\n', at);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  auto caller = log.find("caller ", begin);
+  return log.substr(caller, log.find('\n', at) - caller);
+}
+
+// Logs a raw client in with Hello and Login; true when accepted.
+bool rawLogin(net::test::RawClient& raw, const std::string& user, const std::string& password) {
+  raw.send(net::Hello{net::kProtocolVersion, "raw"});
+  raw.send(net::Login{net::LoginMethod::Password, user, password});
+  auto hello = raw.receive();
+  auto result = raw.receive();
+  return hello && result && std::holds_alternative<net::LoginResult>(*result) &&
+         std::get<net::LoginResult>(*result).status == net::LoginStatus::Accepted;
+}
 
 class HostBounds : public HostProgram {
  protected:
@@ -132,6 +165,116 @@ TEST_F(HostBounds, OutOfDescriptorsPausesAcceptsAndRecovers) {
   EXPECT_TRUE(host_->waitForLog("accepting again after")) << host_->log();
   long rss = host_->rssKiB();
   report("250 links against 160 descriptors", rss, honestCaller());
+}
+
+struct HeaderCase {
+  const char* what;
+  net::Bytes bytes;
+  const char* reason;  // nullptr: the host waits for the rest
+};
+
+// Before login a frame may carry only what Hello and Login need: a larger one
+// is refused as soon as its header is in, and one that fits costs its size.
+TEST_F(HostBounds, FramesBeforeLoginAreBoundedAtTheirHeader) {
+  serve();
+  net::Bytes hello = helloBytes();
+  net::Bytes bigLogin = hello, fullLogin = hello;
+  net::Bytes loginHeader = header(net::FrameKind::Login, 262144), fitting = header(net::FrameKind::Login, 4096);
+  bigLogin.insert(bigLogin.end(), loginHeader.begin(), loginHeader.end());
+  fullLogin.insert(fullLogin.end(), fitting.begin(), fitting.end());
+  HeaderCase cases[] = {
+      {"Hello and a 256 KiB Login header", bigLogin, "Login frame of 262144 bytes exceeds the limit of 4096"},
+      {"a 5000-byte Hello header", header(net::FrameKind::Hello, 5000),
+       "Hello frame of 5000 bytes exceeds the limit of 4096"},
+      {"Hello and a 4096-byte Login header", fullLogin, nullptr},
+  };
+  int second = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackFlood flood(host_->port());
+    EXPECT_EQ(flood.openFrom(second++, 300, c.bytes), 300);
+    if (c.reason) {
+      EXPECT_TRUE(host_->waitForLog(c.reason, 300)) << host_->log();
+      EXPECT_EQ(flood.waitClosedByHost(300), 300);
+    } else {
+      EXPECT_TRUE(host_->waitForLog("says hello: flood", 300)) << host_->log();
+      EXPECT_EQ(flood.closedByHost(), 0);
+    }
+    long rss = host_->rssKiB();
+    report((std::string("300 links sending ") + c.what).c_str(), rss, honestCaller());
+  }
+}
+
+// After login a frame may be large, but the host spends memory on the bytes
+// that have come, not on the length a header announces.
+TEST_F(HostBounds, InputGrowsWithTheBytesThatArriveNotWithTheAnnouncedLength) {
+  constexpr int kCallers = 40;
+  constexpr std::uint32_t kAnnounced = 250000;
+  serve({"--max-callers-per-address", "64"});
+  std::vector<std::unique_ptr<net::test::RawClient>> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.push_back(std::make_unique<net::test::RawClient>(host_->port()));
+    ASSERT_TRUE(rawLogin(*callers.back(), "alice", kAlicePassword)) << host_->log();
+  }
+  long before = host_->rssKiB();
+  net::Bytes start = header(net::FrameKind::PlugData, kAnnounced);
+  start.resize(start.size() + 16);
+  for (auto& c : callers) c->write(start);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  long grown = host_->rssKiB() - before;
+  EXPECT_LT(grown, kCallers * static_cast<long>(kAnnounced) / 1024 / 2)
+      << "the host grew by " << grown << " KiB for " << kCallers << " frames of 16 bytes so far";
+  report("40 logged-in callers announcing 250000-byte frames", host_->rssKiB(), honestCaller());
+  std::cout << "[figures] input: host grew by " << grown << " KiB for " << kCallers << " announced frames\n";
+}
+
+struct BacklogCase {
+  const char* what;
+  std::vector<std::string> flags;
+  const char* reason;
+};
+
+// A caller that sends requests and never reads their answers is dropped, by
+// the output bound or by the write timeout, and its game ends as a drop does.
+TEST_F(HostBounds, CallerThatDoesNotReadIsDroppedAndItsGameEnds) {
+  BacklogCase cases[] = {
+      {"output bound", {"--max-queued-output", "262144"},
+       "more than 262144 bytes of output queued: the other side does not read"},
+      {"write timeout", {"--max-queued-output", "268435456", "--write-timeout", "1s"},
+       "a write did not complete within 1000 ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.reset();
+    serve(c.flags);
+    {
+      auto warm = loggedIn("alice", kAlicePassword);
+      ASSERT_TRUE(warm->startGame(cache("alice")).started);
+    }
+    net::test::RawClient raw(host_->port(), 4096);
+    ASSERT_TRUE(rawLogin(raw, "alice", kAlicePassword));
+    raw.send(net::StartGame{});
+    ASSERT_TRUE(raw.receive());  // Manifest
+    raw.send(TestTerminal::cacheReport(cache("alice")));
+    auto start = raw.receive();
+    ASSERT_TRUE(start && std::holds_alternative<net::GameStart>(*start));
+    std::uint32_t game = std::get<net::GameStart>(*start).instance;
+    net::Bytes requests;
+    for (int i = 0; i < 100000; ++i) {
+      net::Bytes f = plugFrame(game, smScore, static_cast<std::uint16_t>(1000 + i % 1000));
+      requests.insert(requests.end(), f.begin(), f.end());
+    }
+    raw.write(requests);
+    long rss = host_->rssKiB();
+    report((std::string("a caller that does not read, ") + c.what).c_str(), rss, honestCaller());
+    ASSERT_TRUE(host_->waitForLog(c.reason)) << host_->log();
+    std::string dropped = lineOf(host_->log(), c.reason);
+    std::string who = dropped.substr(0, dropped.find(": link closed"));
+    EXPECT_TRUE(host_->waitForLog(who + " inst " + std::to_string(game) + " (pitboss.dll): the caller's link dropped"))
+        << host_->log();
+    EXPECT_EQ(topTen().entries[0].Handle(), "alice");
+    EXPECT_GE(topTen().entries[0].Score(), 1000) << "the last score before the drop is recorded";
+  }
 }
 
 }  // namespace

@@ -20,10 +20,13 @@ namespace dm::net::test {
 
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port) {
+  // With `receiveBuffer`, the socket's receive buffer is that small, so that a
+  // client that stops reading stalls the sender soon.
+  explicit RawClient(std::uint16_t port, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     timeval tv{10, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
