@@ -1,6 +1,9 @@
 #include "net/messages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace dm::net {
 
@@ -11,227 +14,202 @@ static_assert(std::variant_size_v<Message> == kLastFrameKind);
 static_assert(std::is_same_v<std::variant_alternative_t<0, Message>, Hello>);
 static_assert(std::is_same_v<std::variant_alternative_t<kLastFrameKind - 1, Message>, Ping>);
 
-void put(ByteWriter& w, const Hello& m) {
-  w.u32(m.magic);
-  w.u16(m.version);
-  w.text(m.program);
-}
-void put(ByteWriter& w, const Login& m) {
-  w.u8(static_cast<std::uint8_t>(m.method));
-  w.text(m.user);
-  w.text(m.secret);
-}
-void put(ByteWriter& w, const LoginResult& m) {
-  w.u8(static_cast<std::uint8_t>(m.status));
-  w.text(m.text);
-}
-void put(ByteWriter&, const StartGame&) {}
-void put(ByteWriter& w, const Manifest& m) {
-  w.blob(m.manifest);
-  w.blob(m.signature);
-}
-void put(ByteWriter& w, const CacheReport& m) {
-  w.text(m.companyName);
-  w.text(m.internalName);
-  w.text(m.fileVersion);
-  w.text(m.fileDescription);
-  w.blob(m.fixedInfo);
-  w.u16(static_cast<std::uint16_t>(m.files.size()));
-  for (const auto& f : m.files) {
-    w.text(f.name);
-    w.raw(f.sha256);
-  }
-}
-void put(ByteWriter& w, const DeliveryBegin& m) {
-  w.u32(m.totalSize);
-  w.u16(m.fileCount);
-}
-void put(ByteWriter& w, const FileBegin& m) {
-  w.text(m.name);
-  w.u32(m.size);
-}
-void put(ByteWriter& w, const FileChunk& m) { w.raw(m.data); }
-void put(ByteWriter& w, const FileEnd& m) { w.raw(m.sha256); }
-void put(ByteWriter& w, const GameStart& m) {
-  w.u32(m.instance);
-  w.text(m.title);
-  w.text(m.clientModule);
-  w.u8(static_cast<std::uint8_t>(m.delivery));
-}
-void put(ByteWriter& w, const PlugData& m) {
-  w.u32(m.instance);
-  w.raw(m.message);
-}
-void put(ByteWriter& w, const DialogShow& m) {
-  w.u32(m.instance);
-  w.u16(m.templateId);
-  w.text(m.title);
-  w.blob(m.dialogTemplate);
-  w.u16(static_cast<std::uint16_t>(m.texts.size()));
-  for (const auto& t : m.texts) {
-    w.u16(t.controlId);
-    w.text(t.text);
-  }
-}
-void put(ByteWriter& w, const DialogClosed& m) {
-  w.u32(m.instance);
-  w.u16(m.command);
-}
-void put(ByteWriter& w, const InstanceEnd& m) { w.u32(m.instance); }
-void put(ByteWriter& w, const Error& m) {
-  w.u16(static_cast<std::uint16_t>(m.code));
-  w.text(m.text);
-}
-void put(ByteWriter&, const Ping&) {}
+// Every message has one field list, `fields(io, m)`, that both directions run:
+// Writer puts each field, Reader gets it. A field list names each field once, in
+// wire order; the reader checks enum values against their WireRange, list counts
+// against the body and bounded rests against their bound.
 
-Sha256 sha(ByteReader& r) {
-  Sha256 s{};
-  Bytes b = r.raw(s.size());
-  if (b.size() == s.size()) std::copy(b.begin(), b.end(), s.begin());
-  return s;
-}
+template <class M, class T>
+concept Is = std::is_same_v<std::remove_const_t<M>, T>;
 
-// Each reader returns the message or nothing; `why` names what is wrong when
-// more than "the body does not fit" can be said.
-std::optional<Message> get(ByteReader& r, FrameKind kind, std::string& why) {
-  switch (kind) {
-    case FrameKind::Hello: {
-      Hello m;
-      m.magic = r.u32();
-      m.version = r.u16();
-      // Another version may lay out the rest differently; magic and version are
-      // enough to refuse it with a clear reason.
-      if (m.magic != kProtocolMagic || m.version != kProtocolVersion) {
-        (void)r.rest();
-        return m;
-      }
-      m.program = r.text();
-      return m;
-    }
-    case FrameKind::Login: {
-      Login m;
-      std::uint8_t method = r.u8();
-      if (method != 1 && method != 2) {
-        why = "unknown login method " + std::to_string(method);
-        return std::nullopt;
-      }
-      m.method = static_cast<LoginMethod>(method);
-      m.user = r.text();
-      m.secret = r.text();
-      return m;
-    }
-    case FrameKind::LoginResult: {
-      LoginResult m;
-      std::uint8_t status = r.u8();
-      if (status > 2) {
-        why = "unknown login status " + std::to_string(status);
-        return std::nullopt;
-      }
-      m.status = static_cast<LoginStatus>(status);
-      m.text = r.text();
-      return m;
-    }
-    case FrameKind::StartGame: return StartGame{};
-    case FrameKind::Manifest: {
-      Manifest m;
-      m.manifest = r.blob();
-      m.signature = r.blob();
-      return m;
-    }
-    case FrameKind::CacheReport: {
-      CacheReport m;
-      m.companyName = r.text();
-      m.internalName = r.text();
-      m.fileVersion = r.text();
-      m.fileDescription = r.text();
-      m.fixedInfo = r.blob();
-      std::size_t count = r.u16();
-      // Each entry takes at least 34 bytes, so a huge count fails before it allocates.
-      if (count * 34 > r.remaining()) {
-        why = "CacheReport lists more files than its body holds";
-        return std::nullopt;
-      }
-      for (std::size_t i = 0; i < count; ++i) {
-        CachedFile f;
-        f.name = r.text();
-        f.sha256 = sha(r);
-        m.files.push_back(std::move(f));
-      }
-      return m;
-    }
-    case FrameKind::DeliveryBegin: {
-      DeliveryBegin m;
-      m.totalSize = r.u32();
-      m.fileCount = r.u16();
-      return m;
-    }
-    case FrameKind::FileBegin: {
-      FileBegin m;
-      m.name = r.text();
-      m.size = r.u32();
-      return m;
-    }
-    case FrameKind::FileChunk: return FileChunk{r.rest()};
-    case FrameKind::FileEnd: return FileEnd{sha(r)};
-    case FrameKind::GameStart: {
-      GameStart m;
-      m.instance = r.u32();
-      m.title = r.text();
-      m.clientModule = r.text();
-      std::uint8_t delivery = r.u8();
-      if (delivery > 1) {
-        why = "unknown delivery mark " + std::to_string(delivery);
-        return std::nullopt;
-      }
-      m.delivery = static_cast<Delivery>(delivery);
-      return m;
-    }
-    case FrameKind::PlugData: {
-      PlugData m;
-      m.instance = r.u32();
-      m.message = r.rest();
-      if (m.message.size() > 0xFFFF) {
-        why = "plug-in message of " + std::to_string(m.message.size()) + " bytes exceeds 65535";
-        return std::nullopt;
-      }
-      return m;
-    }
-    case FrameKind::DialogShow: {
-      DialogShow m;
-      m.instance = r.u32();
-      m.templateId = r.u16();
-      m.title = r.text();
-      m.dialogTemplate = r.blob();
-      std::size_t count = r.u16();
-      if (count * 4 > r.remaining()) {
-        why = "DialogShow lists more texts than its body holds";
-        return std::nullopt;
-      }
-      for (std::size_t i = 0; i < count; ++i) {
-        DialogText t;
-        t.controlId = r.u16();
-        t.text = r.text();
-        m.texts.push_back(std::move(t));
-      }
-      return m;
-    }
-    case FrameKind::DialogClosed: {
-      DialogClosed m;
-      m.instance = r.u32();
-      m.command = r.u16();
-      return m;
-    }
-    case FrameKind::InstanceEnd: return InstanceEnd{r.u32()};
-    case FrameKind::Error: {
-      Error m;
-      m.code = static_cast<ErrorCode>(r.u16());
-      m.text = r.text();
-      return m;
-    }
-    case FrameKind::Ping: return Ping{};
+class Writer {
+ public:
+  explicit Writer(Bytes& out) : w_(out) {}
+  void u8(std::uint8_t v) { w_.u8(v); }
+  void u16(std::uint16_t v) { w_.u16(v); }
+  void u32(std::uint32_t v) { w_.u32(v); }
+  void text(const std::string& s) { w_.text(s); }
+  void blob(const Bytes& b) { w_.blob(b); }
+  void sha(const Sha256& s) { w_.raw(s); }
+  void rest(const Bytes& b, std::size_t = SIZE_MAX, const char* = "") { w_.raw(b); }
+  template <class E>
+  void choice(E e, const char*) {
+    putUnsigned(static_cast<std::underlying_type_t<E>>(e));
   }
-  why = "unknown frame kind";
-  return std::nullopt;
+  // Entries of `list` after a u16 count.
+  template <class T, class EachFn>
+  void list(const std::vector<T>& list, std::size_t, const char*, EachFn each) {
+    w_.u16(static_cast<std::uint16_t>(list.size()));
+    for (const T& entry : list) each(*this, entry);
+  }
+  // The writer always writes every field.
+  bool goOnIf(bool) { return true; }
+
+ private:
+  void putUnsigned(std::uint8_t v) { w_.u8(v); }
+  void putUnsigned(std::uint16_t v) { w_.u16(v); }
+  ByteWriter w_;
+};
+
+class Reader {
+ public:
+  explicit Reader(ByteView in) : r_(in) {}
+  void u8(std::uint8_t& v) { v = r_.u8(); }
+  void u16(std::uint16_t& v) { v = r_.u16(); }
+  void u32(std::uint32_t& v) { v = r_.u32(); }
+  void text(std::string& s) { s = r_.text(); }
+  void blob(Bytes& b) { b = r_.blob(); }
+  void sha(Sha256& s) {
+    const Bytes b = r_.raw(s.size());
+    if (b.size() == s.size()) std::copy(b.begin(), b.end(), s.begin());
+  }
+  void rest(Bytes& b, std::size_t max = SIZE_MAX, const char* what = "") {
+    b = r_.rest();
+    if (b.size() > max) {
+      fail(std::string(what) + " of " + std::to_string(b.size()) + " bytes exceeds " + std::to_string(max));
+    }
+  }
+  template <class E>
+  void choice(E& e, const char* what) {
+    std::underlying_type_t<E> raw{};
+    getUnsigned(raw);
+    using Range = WireRange<E>;
+    if (raw < static_cast<decltype(raw)>(Range::first) || raw > static_cast<decltype(raw)>(Range::last)) {
+      return fail("unknown " + std::string(what) + " " + std::to_string(raw));
+    }
+    e = static_cast<E>(raw);
+  }
+  // A count no body of this size can hold fails before anything is reserved.
+  template <class T, class EachFn>
+  void list(std::vector<T>& list, std::size_t minEntry, const char* what, EachFn each) {
+    const std::size_t count = r_.u16();
+    if (count * minEntry > r_.remaining()) return fail(std::string(what));
+    for (std::size_t i = 0; i < count && !failed(); ++i) each(*this, list.emplace_back());
+  }
+  // False (and the rest of the body taken) when `condition` does not hold.
+  bool goOnIf(bool condition) {
+    if (!condition) (void)r_.rest();
+    return condition;
+  }
+
+  bool failed() const { return !why_.empty(); }
+  const std::string& why() const { return why_; }
+  const ByteReader& bytes() const { return r_; }
+
+ private:
+  void getUnsigned(std::uint8_t& v) { v = r_.u8(); }
+  void getUnsigned(std::uint16_t& v) { v = r_.u16(); }
+  void fail(std::string why) {
+    if (why_.empty()) why_ = std::move(why);
+  }
+  ByteReader r_;
+  std::string why_;
+};
+
+template <class Io, Is<Hello> M>
+void fields(Io& io, M& m) {
+  io.u32(m.magic);
+  io.u16(m.version);
+  // Another version may lay out the rest differently; magic and version are
+  // enough to refuse it with a clear reason.
+  if (!io.goOnIf(m.magic == kProtocolMagic && m.version == kProtocolVersion)) return;
+  io.text(m.program);
+}
+template <class Io, Is<Login> M>
+void fields(Io& io, M& m) {
+  io.choice(m.method, "login method");
+  io.text(m.user);
+  io.text(m.secret);
+}
+template <class Io, Is<LoginResult> M>
+void fields(Io& io, M& m) {
+  io.choice(m.status, "login status");
+  io.text(m.text);
+}
+template <class Io, Is<StartGame> M>
+void fields(Io&, M&) {}
+template <class Io, Is<Manifest> M>
+void fields(Io& io, M& m) {
+  io.blob(m.manifest);
+  io.blob(m.signature);
+}
+template <class Io, Is<CacheReport> M>
+void fields(Io& io, M& m) {
+  io.text(m.companyName);
+  io.text(m.internalName);
+  io.text(m.fileVersion);
+  io.text(m.fileDescription);
+  io.blob(m.fixedInfo);
+  io.list(m.files, 2 + 32, "CacheReport lists more files than its body holds", [](auto& io, auto& file) {
+    io.text(file.name);
+    io.sha(file.sha256);
+  });
+}
+template <class Io, Is<DeliveryBegin> M>
+void fields(Io& io, M& m) {
+  io.u32(m.totalSize);
+  io.u16(m.fileCount);
+}
+template <class Io, Is<FileBegin> M>
+void fields(Io& io, M& m) {
+  io.text(m.name);
+  io.u32(m.size);
+}
+template <class Io, Is<FileChunk> M>
+void fields(Io& io, M& m) {
+  io.rest(m.data);
+}
+template <class Io, Is<FileEnd> M>
+void fields(Io& io, M& m) {
+  io.sha(m.sha256);
+}
+template <class Io, Is<GameStart> M>
+void fields(Io& io, M& m) {
+  io.u32(m.instance);
+  io.text(m.title);
+  io.text(m.clientModule);
+  io.choice(m.delivery, "delivery mark");
+}
+template <class Io, Is<PlugData> M>
+void fields(Io& io, M& m) {
+  io.u32(m.instance);
+  io.rest(m.message, 0xFFFF, "plug-in message");
+}
+template <class Io, Is<DialogShow> M>
+void fields(Io& io, M& m) {
+  io.u32(m.instance);
+  io.u16(m.templateId);
+  io.text(m.title);
+  io.blob(m.dialogTemplate);
+  io.list(m.texts, 2 + 2, "DialogShow lists more texts than its body holds", [](auto& io, auto& text) {
+    io.u16(text.controlId);
+    io.text(text.text);
+  });
+}
+template <class Io, Is<DialogClosed> M>
+void fields(Io& io, M& m) {
+  io.u32(m.instance);
+  io.u16(m.command);
+}
+template <class Io, Is<InstanceEnd> M>
+void fields(Io& io, M& m) {
+  io.u32(m.instance);
+}
+template <class Io, Is<Error> M>
+void fields(Io& io, M& m) {
+  io.choice(m.code, "error code");
+  io.text(m.text);
+}
+template <class Io, Is<Ping> M>
+void fields(Io&, M&) {}
+
+// The message of kind `kind` read by its field list.
+template <std::size_t... I>
+Message readAs(Reader& reader, FrameKind kind, std::index_sequence<I...>) {
+  Message message;
+  const std::size_t index = static_cast<std::size_t>(kind) - kFirstFrameKind;
+  (void)((index == I ? (fields(reader, message.emplace<I>()), true) : false) || ...);
+  return message;
 }
 
 }  // namespace
@@ -243,18 +221,19 @@ FrameKind kindOf(const Message& message) {
 Frame encode(const Message& message) {
   Frame f;
   f.kind = kindOf(message);
-  ByteWriter w(f.body);
-  std::visit([&](const auto& m) { put(w, m); }, message);
+  Writer w(f.body);
+  std::visit([&](const auto& m) { fields(w, m); }, message);
   return f;
 }
 
 Bytes encodeFrame(const Message& message) {
   Bytes out;
   if (auto* chunk = std::get_if<FileChunk>(&message)) out.reserve(kFrameHeaderSize + chunk->data.size());
-  ByteWriter w(out);
-  w.u8(static_cast<std::uint8_t>(kindOf(message)));
-  w.u32(0);
-  std::visit([&](const auto& m) { put(w, m); }, message);
+  ByteWriter header(out);
+  header.u8(static_cast<std::uint8_t>(kindOf(message)));
+  header.u32(0);
+  Writer w(out);
+  std::visit([&](const auto& m) { fields(w, m); }, message);
   std::uint32_t length = static_cast<std::uint32_t>(out.size() - kFrameHeaderSize);
   for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<std::uint8_t>(length >> (8 * i));
   return out;
@@ -266,16 +245,20 @@ Decoded decode(Frame frame) {
     d.message = FileChunk{std::move(frame.body)};
     return d;
   }
-  ByteReader r(frame.body);
-  std::string why;
-  auto message = get(r, frame.kind, why);
   std::string name(frameKindName(frame.kind));
-  if (!message) {
-    d.reason = why.empty() ? "malformed " + name + " frame" : why;
-  } else if (!r.ok()) {
+  const auto kind = static_cast<std::uint8_t>(frame.kind);
+  if (kind < kFirstFrameKind || kind > kLastFrameKind) {
+    d.reason = "malformed " + name + " frame";
+    return d;
+  }
+  Reader r(frame.body);
+  Message message = readAs(r, frame.kind, std::make_index_sequence<std::variant_size_v<Message>>{});
+  if (r.failed()) {
+    d.reason = r.why();
+  } else if (!r.bytes().ok()) {
     d.reason = "truncated " + name + " frame of " + std::to_string(frame.body.size()) + " bytes";
-  } else if (!r.complete()) {
-    d.reason = name + " frame has " + std::to_string(r.remaining()) + " bytes left over";
+  } else if (!r.bytes().complete()) {
+    d.reason = name + " frame has " + std::to_string(r.bytes().remaining()) + " bytes left over";
   } else {
     d.message = std::move(message);
   }

@@ -12,6 +12,10 @@
 //   either InstanceEnd    (the game may be started again after its InstanceEnd)
 //   either Error          (then the link is closed)
 //   either Ping           (any time after Hello; keeps an idle link open)
+//
+// A new message kind: its struct here, its FrameKind, its place in Message, one
+// field list in messages.cpp (both directions use it) and its pinned frame in the
+// messages test. An enum field gets a WireRange beside the enum.
 #ifndef DM_NET_MESSAGES_H
 #define DM_NET_MESSAGES_H
 
@@ -31,6 +35,11 @@ inline constexpr std::uint16_t kProtocolVersion = 1;
 
 using Sha256 = std::array<std::uint8_t, 32>;
 
+// The values an enum may take on the wire, first to last; a reader refuses any
+// other. Each enum below has one, kept beside it.
+template <class E>
+struct WireRange;
+
 // Both ways, first frame of each side: magic, version, the sender's program.
 struct Hello {
   std::uint16_t version = kProtocolVersion;
@@ -39,6 +48,10 @@ struct Hello {
 };
 
 enum class LoginMethod : std::uint8_t { Password = 1, Token = 2 };
+template <>
+struct WireRange<LoginMethod> {
+  static constexpr LoginMethod first = LoginMethod::Password, last = LoginMethod::Token;
+};
 
 // T->H. `secret` is the password or the one-time token; it is never logged.
 struct Login {
@@ -48,6 +61,10 @@ struct Login {
 };
 
 enum class LoginStatus : std::uint8_t { Accepted = 0, Refused = 1, Busy = 2 };
+template <>
+struct WireRange<LoginStatus> {
+  static constexpr LoginStatus first = LoginStatus::Accepted, last = LoginStatus::Busy;
+};
 
 // H->T. Accepted: `text` is the handle the plug-ins see. Otherwise one line to show.
 struct LoginResult {
@@ -105,6 +122,10 @@ struct FileEnd {
 };
 
 enum class Delivery : std::uint8_t { CacheCurrent = 0, Delivered = 1 };
+template <>
+struct WireRange<Delivery> {
+  static constexpr Delivery first = Delivery::CacheCurrent, last = Delivery::Delivered;
+};
 
 // H->T: load the client module `clientModule` for instance `instance`.
 struct GameStart {
@@ -155,6 +176,10 @@ enum class ErrorCode : std::uint16_t {
   MissingFile = 5,          // a client file is missing on the host
   Refused = 6,              // e.g. a bundle the terminal will not accept
   Internal = 7,
+};
+template <>
+struct WireRange<ErrorCode> {
+  static constexpr ErrorCode first = ErrorCode::Protocol, last = ErrorCode::Internal;
 };
 
 // Both ways, the last frame before the sender closes the link.

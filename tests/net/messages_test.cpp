@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <string_view>
 
 namespace dm::net {
 namespace {
@@ -110,6 +112,8 @@ TEST(Messages, BadEnumValuesAreRefused) {
       {FrameKind::Login, {3, 0, 0, 0, 0}, "login method 3"},
       {FrameKind::LoginResult, {9, 0, 0}, "login status 9"},
       {FrameKind::GameStart, {1, 0, 0, 0, 0, 0, 0, 0, 2}, "delivery mark 2"},
+      {FrameKind::Error, {0, 0, 0, 0}, "error code 0"},
+      {FrameKind::Error, {8, 0, 0, 0}, "error code 8"},
   };
   for (const auto& c : cases) {
     Decoded d = decode(Frame{c.kind, c.body});
@@ -155,6 +159,84 @@ TEST(Messages, RandomBodiesNeverCrashTheDecoder) {
       EXPECT_FALSE(d.reason.empty());
     }
   }
+}
+
+// Bytes written as hex pairs; spaces and '|' only separate fields for the reader.
+Bytes hex(std::string_view text) {
+  Bytes out;
+  std::string pair;
+  for (char c : text) {
+    if (c == ' ' || c == '|') continue;
+    pair += c;
+    if (pair.size() == 2) {
+      out.push_back(static_cast<std::uint8_t>(std::stoi(pair, nullptr, 16)));
+      pair.clear();
+    }
+  }
+  return out;
+}
+
+std::string repeated(const char* pair, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += pair;
+  return out;
+}
+
+struct Golden {
+  Message message;
+  std::string frame;  // kind | body length | the body's fields in wire order
+};
+
+// Protocol version 1 as it goes over the link, one message of every kind. A
+// change here is a new protocol version, not an edit.
+std::vector<Golden> version1Frames() {
+  return {
+      {Hello{1, "dm"}, "01 | 0a000000 | 444d4e50 | 0100 | 0200 646d"},
+      {Login{LoginMethod::Token, "al", "pw"}, "02 | 09000000 | 02 | 0200 616c | 0200 7077"},
+      {LoginResult{LoginStatus::Busy, "x"}, "03 | 04000000 | 02 | 0100 78"},
+      {StartGame{}, "04 | 00000000"},
+      {Manifest{{'m'}, {1, 2}}, "05 | 0b000000 | 01000000 6d | 02000000 0102"},
+      {CacheReport{"B", "d", "1", "D", {9, 8}, {{"a", Sha256{[] { Sha256 s; s.fill(0x11); return s; }()}}}},
+       "06 | 37000000 | 0100 42 | 0100 64 | 0100 31 | 0100 44 | 02000000 0908 | 0100 | 0100 61 " +
+           repeated("11", 32)},
+      {DeliveryBegin{0x01020304, 8}, "07 | 06000000 | 04030201 | 0800"},
+      {FileBegin{"c", 0x1234}, "08 | 07000000 | 0100 63 | 34120000"},
+      {FileChunk{{0xAA, 0xBB}}, "09 | 02000000 | aabb"},
+      {FileEnd{[] { Sha256 s; s.fill(0x22); return s; }()}, "0a | 20000000 | " + repeated("22", 32)},
+      {GameStart{7, "T", "d", Delivery::Delivered}, "0b | 0b000000 | 07000000 | 0100 54 | 0100 64 | 01"},
+      {PlugData{7, {1, 0, 0}}, "0c | 07000000 | 07000000 | 010000"},
+      {DialogShow{8, 18, "T", {1, 2}, {{600, "a"}}},
+       "0d | 16000000 | 08000000 | 1200 | 0100 54 | 02000000 0102 | 0100 | 5802 0100 61"},
+      {DialogClosed{8, 1}, "0e | 06000000 | 08000000 | 0100"},
+      {InstanceEnd{7}, "0f | 04000000 | 07000000"},
+      {Error{ErrorCode::MissingFile, "x"}, "10 | 05000000 | 0500 | 0100 78"},
+      {Ping{}, "11 | 00000000"},
+  };
+}
+
+TEST(MessagesVersion1, EveryKindIsWrittenAsPinned) {
+  for (const Golden& g : version1Frames()) {
+    SCOPED_TRACE(frameKindName(kindOf(g.message)));
+    EXPECT_EQ(encodeFrame(g.message), hex(g.frame));
+  }
+}
+
+TEST(MessagesVersion1, EveryPinnedFrameIsReadBackToTheSameMessage) {
+  for (const Golden& g : version1Frames()) {
+    SCOPED_TRACE(frameKindName(kindOf(g.message)));
+    const Bytes frame = hex(g.frame);
+    Decoded d = decode(Frame{static_cast<FrameKind>(frame[0]), Bytes(frame.begin() + kFrameHeaderSize, frame.end())});
+    ASSERT_TRUE(d.message) << d.reason;
+    EXPECT_EQ(d.message->index(), g.message.index());
+    EXPECT_EQ(encodeFrame(*d.message), frame);
+  }
+}
+
+// A new kind needs its pinned frame above before it can pass.
+TEST(MessagesVersion1, EveryKindHasAPinnedFrame) {
+  std::set<std::size_t> pinned;
+  for (const Golden& g : version1Frames()) pinned.insert(g.message.index());
+  EXPECT_EQ(pinned.size(), std::variant_size_v<Message>);
 }
 
 TEST(Hello, AnotherVersionIsReadAndRefusedWithBothNumbers) {
