@@ -150,12 +150,12 @@ TEST(FakeHostGameTest, HostEndingTheGameWhileItsExitBoxIsOpenEndsItCleanly) {
   FakeHost host([](FakePeer& peer) {
     constexpr std::uint32_t kInst = 4;
     if (!peer.greetAndLogIn() || !peer.deliverAndStart(kInst)) return;
+    // smOpen goes unanswered: an smOpenAck that reached the terminal after the
+    // Exit click would replace the pending score, and the script cannot wait
+    // for it, so the test would race the loopback link.
     while (auto data = peer.expect<net::PlugData>()) {
       PlugMessageReader reader(data->message.data(), static_cast<std::uint16_t>(data->message.size()));
-      if (reader.code() == smOpen) {
-        TPlugMessage ack = makePlugMessage(smOpenAck);
-        peer.send(net::PlugData{kInst, net::Bytes(ack.data(), ack.data() + ack.length)});
-      } else if (reader.code() == smScore) {
+      if (reader.code() == smScore) {
         peer.send(net::InstanceEnd{kInst});
         return;
       }
