@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analyze/card_names.h"
+#include "analyze/hold_pattern.h"
 #include "analyze/report_parts.h"
 #include "dealdesk/game/hand_controller.h"
 
@@ -29,7 +30,7 @@ void writeHandText(const THand& hand, const HoldTable& holds, std::ostream& out)
     std::snprintf(row, sizeof row, " %8s", std::string(lineCode(line)).c_str());
     out << row;
   }
-  out << '\n';
+  out << "  pattern\n";
   int place = 0;
   for (HoldMask mask : rankHolds(holds)) {
     const HoldValue& hold = holds[mask];
@@ -41,7 +42,7 @@ void writeHandText(const THand& hand, const HoldTable& holds, std::ostream& out)
       std::snprintf(row, sizeof row, " %8s", percent(hold.counts[line], hold.draws).c_str());
       out << row;
     }
-    out << '\n';
+    out << "  " << patternName(patternOf(hand, mask)) << '\n';
   }
 }
 
@@ -74,6 +75,7 @@ void writeHandJson(const THand& hand, const HoldTable& holds, std::ostream& out)
       }
     }
     json.endArray();
+    json.key("pattern").string(patternName(patternOf(hand, mask)));
     json.key("expectedCredits");
     writeFraction(json, holdCredits(hold), 6);
     json.key("draws").integer(hold.draws);

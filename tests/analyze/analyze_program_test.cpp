@@ -89,6 +89,7 @@ TEST(AnalyzeProgramTest, handRanksAllThirtyTwoHoldsBestFirst) {
   const Outcome outcome = run("hand as ks qs js 9h");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("\n  1  AS KS QS JS --     94.4681  4440/47 "), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("  25.5319  4 to a royal\n"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("\n 32  "), std::string::npos);
   EXPECT_EQ(outcome.out.find("\n 33  "), std::string::npos);
 }
@@ -98,7 +99,7 @@ TEST(AnalyzeProgramTest, handAsJsonCarriesExactValuesAndEveryLine) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::string& json = outcome.out;
   EXPECT_EQ(json.rfind("{\"hand\":[\"AH\",\"KH\",\"QH\",\"JH\",\"3H\"],\"stake\":10,\"holds\":[{\"place\":1,"
-                       "\"held\":[\"AH\",\"KH\",\"QH\",\"JH\",\"3H\"],\"positions\":[1,2,3,4,5],"
+                       "\"held\":[\"AH\",\"KH\",\"QH\",\"JH\",\"3H\"],\"positions\":[1,2,3,4,5],\"pattern\":\"Flush\","
                        "\"expectedCredits\":{\"numerator\":\"200\",\"denominator\":\"1\",\"value\":200.000000},",
                        0),
             0u)
