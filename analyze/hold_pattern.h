@@ -16,6 +16,10 @@ using PatternKey = uint16_t;
 inline constexpr int kDetails = 64;
 inline constexpr int kPatternKeys = 32 * kDetails;
 
+// At least as many patterns as all deals together produce (105 of them); the
+// strategy's tables have a row and a column for each.
+inline constexpr int kMostPatternsMet = 192;
+
 // The pattern of holding `mask` of `hand`.
 PatternKey patternOf(const THand& hand, HoldMask mask);
 

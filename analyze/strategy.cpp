@@ -15,8 +15,7 @@ namespace dm::analyze {
 
 namespace {
 
-// More patterns than any hand of this game produces (about a hundred).
-constexpr int kMostPatterns = 192;
+constexpr int kMostPatterns = kMostPatternsMet;
 
 // Dense numbers for the patterns met so far, shared by the threads. The
 // numbers depend on which thread meets a pattern first; nothing reported does.
@@ -181,7 +180,7 @@ struct ChartTally {
   uint64_t playsBest = 0;
   Wide credits = 0;  // in units of 1 / kDrawsMultiple
   std::vector<uint64_t> mistakeDeals = std::vector<uint64_t>(kMostPatterns * kMostPatterns);  // [best][played]
-  std::vector<Wide> mistakeCost = std::vector<Wide>(kMostPatterns * kMostPatterns);
+  std::vector<int64_t> mistakeCost = std::vector<int64_t>(kMostPatterns * kMostPatterns);  // 1 / kDrawsMultiple
 };
 
 void addChart(ChartTally& sum, const ChartTally& more) {
@@ -214,8 +213,7 @@ void tallyChart(ChartTally& tally, const DealClass& dealClass, const std::vector
   tally.credits += static_cast<Wide>(chosen->value) * dealClass.deals;
   if (mistake != nullptr) {
     tally.mistakeDeals[cell(present[0].id, mistake->id)] += dealClass.deals;
-    tally.mistakeCost[cell(present[0].id, mistake->id)] +=
-        static_cast<Wide>(present[0].value - mistake->value) * dealClass.deals;
+    tally.mistakeCost[cell(present[0].id, mistake->id)] += (present[0].value - mistake->value) * dealClass.deals;
   }
 }
 
@@ -265,7 +263,7 @@ Strategy deriveStrategy(const SubsetTables& tables, std::span<const DealClass> c
       if (played.mistakeDeals[pair] > 0) {
         strategy.mistakes.push_back(
             {keys[best], keys[next], played.mistakeDeals[pair],
-             reduced(played.mistakeCost[pair], static_cast<Wide>(kDrawsMultiple) * played.mistakeDeals[pair])});
+             reduced(static_cast<Wide>(played.mistakeCost[pair]), static_cast<Wide>(kDrawsMultiple) * played.mistakeDeals[pair])});
       }
     }
   }

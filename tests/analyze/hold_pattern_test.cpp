@@ -1,7 +1,10 @@
 // The names strategy charts give to holds.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "analyze/card_names.h"
+#include "analyze/deal_classes.h"
 #include "analyze/hold_pattern.h"
 
 namespace dm::analyze {
@@ -68,6 +71,17 @@ TEST(HoldPatternTest, theOrderOfTheCardsDoesNotChangeThePattern) {
     EXPECT_EQ(patternOf(hand, static_cast<HoldMask>(mask)), patternOf(shuffled, static_cast<HoldMask>(moved)))
         << mask;
   }
+}
+
+TEST(HoldPatternTest, allDealsTogetherFitTheStrategysTables) {
+  std::set<PatternKey> met;
+  for (const DealClass& dealClass : dealClasses()) {
+    for (int mask = 0; mask < kHolds; ++mask) {
+      met.insert(patternOf(dealClass.deal, static_cast<HoldMask>(mask)));
+    }
+  }
+  EXPECT_LE(met.size(), static_cast<size_t>(kMostPatternsMet));
+  EXPECT_GT(met.size(), 50u);
 }
 
 }  // namespace
