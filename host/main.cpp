@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/project_version.h"
 #include "host/commands.h"
 #include "host/options.h"
 #include "host/server.h"
@@ -19,13 +20,18 @@ int usageError(const std::string& line) {
   return 2;
 }
 
-int runUsers(const std::vector<std::string>& words, const Settings& s) {
+int runUsers(const std::vector<std::string>& words, const dm::cfg::CommandLine& line, const Settings& s) {
   static const std::map<std::string, UsersAction> actions = {
       {"add", UsersAction::Add}, {"passwd", UsersAction::Passwd}, {"del", UsersAction::Del}, {"list", UsersAction::List}};
   if (words.empty() || !actions.count(words[0])) {
     return usageError("users needs one of add, passwd, del, list: see 'drawmaster-host users --help'");
   }
   UsersAction action = actions.at(words[0]);
+  for (const auto& [key, value] : line.flags) {
+    if ((action == UsersAction::List || action == UsersAction::Del) && (key == "password-file" || key == "hash-cost")) {
+      return usageError("unknown option --" + key + " for 'users " + words[0] + "': only add and passwd take it");
+    }
+  }
   std::size_t wanted = action == UsersAction::List ? 1 : 2;
   if (words.size() != wanted) {
     return usageError(action == UsersAction::List ? "users list takes no name"
@@ -41,6 +47,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << usageText();
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version" || args[0] == "version") {
+    std::cout << "drawmaster-host " << DM_PROJECT_VERSION << "\n";
+    return 0;
   }
   const CommandInfo* command = findCommand(args[0]);
   if (!command) return usageError("unknown command '" + args[0] + "': see 'drawmaster-host --help'");
@@ -63,5 +73,5 @@ int main(int argc, char** argv) {
   if (args[0] == "serve") return serve(settings);
   if (args[0] == "init") return initDataFolder(settings);
   if (args[0] == "top") return printTopTen(settings);
-  return runUsers(line.words, settings);
+  return runUsers(line.words, line, settings);
 }

@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include "host/listen_address.h"
+
 namespace dm::host {
 
 namespace {
@@ -12,6 +14,13 @@ std::optional<std::string> setDescriptor(Settings& s, const std::string& value) 
   } catch (const std::exception&) {
     return "'" + value + "' is not a descriptor number";
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> setListen(Settings& s, const std::string& value) {
+  std::string error;
+  if (!parseListenAddress(value, error)) return error;
+  s.listen = value;
   return std::nullopt;
 }
 
@@ -46,11 +55,11 @@ const CommandInfo* findCommand(std::string_view name) {
 const cfg::OptionTable<Settings>& hostOptions() {
   using S = Settings;
   static const cfg::OptionTable<Settings> table({
-      {{"listen", "ADDR:PORT",
-        "where to listen (default 127.0.0.1:7341); off loopback callers must use TLS, which needs the "
-        "certificate 'init' makes",
+      {{"listen", "ADDRESS",
+        "PORT, HOST:PORT or [IPv6]:PORT to listen on (default 127.0.0.1:7341; a bare PORT stays on "
+        "loopback); off loopback callers must use TLS, which needs the certificate 'init' makes",
         "serve"},
-       cfg::textValue(&S::listen)},
+       setListen},
       {{"modules", "DIR", "folder of pitboss.dll and topboard.dll (default <program>/../modules)", "serve"},
        cfg::textValue(&S::modulesDir)},
       {{"login-timeout", "T", "time allowed from connecting to logging in (default 10s)", "serve"},
@@ -86,9 +95,9 @@ const cfg::OptionTable<Settings>& hostOptions() {
        setDescriptor},
       {{"bundle", "DIR", "the signed client bundle to copy (default <program>/../bundle)", "init"},
        cfg::textValue(&S::bundleDir)},
-      {{"password-file", "PATH", "read the password from the first line of PATH", "users", OptionKind::FlagOnly},
+      {{"password-file", "PATH", "add and passwd: read the password from the first line of PATH", "users", OptionKind::FlagOnly},
        cfg::textValue(&S::passwordFile)},
-      {{"hash-cost", "C", "interactive (default), moderate or sensitive", "users"},
+      {{"hash-cost", "C", "add and passwd: interactive (default), moderate or sensitive", "users"},
        cfg::choiceValue(&S::hashCost, std::vector<std::pair<std::string, HashCost>>{
                                           {"interactive", HashCost::Interactive},
                                           {"moderate", HashCost::Moderate},
@@ -111,7 +120,8 @@ std::string usageText() {
       out += line + std::string(line.size() < 21 ? 21 - line.size() : 1, ' ') + std::string(what) + "\n";
     }
   }
-  return out + "\n'drawmaster-host COMMAND --help' describes a command's options.\n";
+  return out + "  --version            print the program's version\n"
+               "\n'drawmaster-host COMMAND --help' describes a command's options.\n";
 }
 
 std::string commandHelp(const CommandInfo& command) {

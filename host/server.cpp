@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <asio/signal_set.hpp>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -12,6 +11,7 @@
 #include "host/account_store.h"
 #include "host/caller.h"
 #include "host/hash_pool.h"
+#include "host/listen_address.h"
 #include "host/host_runtime.h"
 #include "host/log.h"
 #include "host/login_throttle.h"
@@ -37,27 +37,10 @@ int fail(const std::string& line) {
   return 1;
 }
 
-std::optional<asio::ip::tcp::endpoint> parseListen(const std::string& text, std::string& error) {
-  error = "--listen: '" + text + "' is not a numeric ADDRESS:PORT (e.g. 127.0.0.1:7341 or [::1]:7341)";
-  auto colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return std::nullopt;
-  std::string host = text.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  asio::error_code ec;
-  auto address = asio::ip::make_address(host, ec);
-  std::uint16_t port = 0;
-  const char* first = text.data() + colon + 1;
-  const char* last = text.data() + text.size();
-  auto [end, bad] = std::from_chars(first, last, port);
-  if (ec || first == last || bad != std::errc() || end != last) return std::nullopt;
-  error.clear();
-  return asio::ip::tcp::endpoint(address, port);
-}
-
 void announceReady(int fd, const asio::ip::tcp::endpoint& ep) {
-  logLine("listening on " + ep.address().to_string() + ":" + std::to_string(ep.port()));
+  logLine("listening on " + endpointText(ep));
   if (fd < 0) return;
-  std::string line = ep.address().to_string() + ":" + std::to_string(ep.port()) + "\n";
+  std::string line = endpointText(ep) + "\n";
   ssize_t ignored = ::write(fd, line.data(), line.size());
   (void)ignored;
   ::close(fd);
@@ -104,7 +87,8 @@ int serve(const Settings& settings) {
   }
   std::string modulesDir = std::filesystem::absolute(settings.modulesDir, fsError).lexically_normal().string();
   std::string error;
-  auto endpoint = parseListen(settings.listen, error);
+  auto address = parseListenAddress(settings.listen, error);
+  auto endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
   if (!endpoint) return fail(error);
 
   std::optional<OneTimeToken> token;

@@ -365,12 +365,16 @@ struct CliCase {
 TEST_F(HostProgram, CommandLineErrorsAreOneClearLine) {
   CliCase cases[] = {
       {{"serve", "--help"}, 0, "--token-file PATH"},
-      {{"users", "--help"}, 0, "--password-file PATH"},
+      {{"users", "add", "--help"}, 0, "--password-file PATH"},
       {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
       {{"serve", "--port", "1"}, 2, "unknown option --port for 'serve'"},
-      {{"serve", "--listen", "nowhere"}, 1, "is not a numeric ADDRESS:PORT"},
-      {{"serve", "--listen", "127.0.0.1:70000"}, 1, "is not a numeric ADDRESS:PORT"},
-      {{"serve", "--listen", "localhost:7341"}, 1, "is not a numeric ADDRESS:PORT"},
+      {{"users", "--help"}, 0, "add and passwd: read the password"},
+      {{"--version"}, 0, "drawmaster-host 1."},
+      {{"serve", "--listen", "nowhere"}, 2, "--listen: 'nowhere' is not PORT, HOST:PORT or [IPv6]:PORT"},
+      {{"serve", "--listen", "127.0.0.1:70000"}, 2, "--listen: '127.0.0.1:70000' is not PORT"},
+      {{"serve", "--listen", "no-such-host.invalid:7341"}, 1, "'no-such-host.invalid', its address is unknown"},
+      {{"users", "list", "--password-file", "x"}, 2, "unknown option --password-file for 'users list'"},
+      {{"users", "del", "bob", "--hash-cost", "moderate"}, 2, "unknown option --hash-cost for 'users del'"},
       {{"serve", "--login-timeout", "5x"}, 2, "'5x' is not a duration"},
       {{"serve", "--data", "/nonexistent/dm"}, 1, "does not exist: run 'drawmaster-host init' first"},
       {{"users", "add", "this-name-is-far-too-long"}, 1, "at most 20 characters"},
@@ -387,6 +391,14 @@ TEST_F(HostProgram, CommandLineErrorsAreOneClearLine) {
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(c.outputPart), std::string::npos) << r.out;
   }
+}
+
+TEST_F(HostProgram, ListenTakesAHostName) {
+  serve({"--listen", "localhost:0"});
+  std::string log = host_->log();
+  bool loopback = log.find("listening on 127.0.0.1:") != std::string::npos ||
+                  log.find("listening on [::1]:") != std::string::npos;
+  EXPECT_TRUE(loopback) << log;
 }
 
 TEST_F(HostProgram, UsersListPasswdAndDel) {
