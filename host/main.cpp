@@ -10,6 +10,7 @@
 #include "host/options.h"
 #include "host/server.h"
 #include "host/settings.h"
+#include "host/tls_command.h"
 
 using namespace dm::host;
 
@@ -40,6 +41,15 @@ int runUsers(const std::vector<std::string>& words, const dm::cfg::CommandLine& 
   return users(s, action, wanted == 2 ? words[1] : "");
 }
 
+int runTls(const std::vector<std::string>& words, const Settings& s) {
+  static const std::map<std::string, TlsAction> actions = {
+      {"show", TlsAction::Show}, {"renew", TlsAction::Renew}, {"switch", TlsAction::Switch}};
+  if (words.size() != 1 || !actions.count(words[0])) {
+    return usageError("tls needs one of show, renew, switch: see 'drawmaster-host tls --help'");
+  }
+  return tlsCommand(s, actions.at(words[0]));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +74,7 @@ int main(int argc, char** argv) {
     std::cout << commandHelp(*command);
     return 0;
   }
-  if (args[0] != "users" && !line.words.empty()) {
+  if (args[0] != "users" && args[0] != "tls" && !line.words.empty()) {
     return usageError("'" + args[0] + "' takes no argument '" + line.words[0] + "'");
   }
   Settings settings;
@@ -73,5 +83,6 @@ int main(int argc, char** argv) {
   if (args[0] == "serve") return serve(settings);
   if (args[0] == "init") return initDataFolder(settings);
   if (args[0] == "top") return printTopTen(settings);
+  if (args[0] == "tls") return runTls(line.words, settings);
   return runUsers(line.words, line, settings);
 }

@@ -39,6 +39,13 @@ const std::vector<CommandInfo>& hostCommands() {
         {"users passwd NAME", "change an account's password"},
         {"users del NAME", "delete an account"},
         {"users list", "list the accounts"}}},
+      {"tls", "drawmaster-host tls show|renew|switch [OPTIONS]",
+       "Shows, renews or switches the TLS certificate whose fingerprint callers trust.",
+       "  renew makes a new certificate beside the one in use and prints both fingerprints;\n"
+       "  tell your callers the new one, then 'tls switch' puts it in use (restart serve).\n",
+       {{"tls show", "print the TLS fingerprint in use (and a renewed one waiting)"},
+        {"tls renew", "make a new TLS certificate; the one in use stays until 'tls switch'"},
+        {"tls switch", "put the renewed certificate in use, keeping the old as tls/previous.crt"}}},
       {"top", "drawmaster-host top [OPTIONS]", "Prints the top-ten table from TOPBOARD.DAT.", "",
        {{"top", "print the top-ten table"}}},
   };
@@ -120,7 +127,7 @@ std::string usageText() {
       out += line + std::string(line.size() < 21 ? 21 - line.size() : 1, ' ') + std::string(what) + "\n";
     }
   }
-  return out + "  --version            print the program's version\n"
+  return out + "  --version          print the program's version\n"
                "\n'drawmaster-host COMMAND --help' describes a command's options.\n";
 }
 

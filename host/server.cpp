@@ -105,6 +105,7 @@ int serve(const Settings& settings) {
   if (std::filesystem::exists(tlsCertificatePath(dataDir), fsError)) {
     tls = net::makeServerTlsContext(tlsCertificatePath(dataDir), tlsKeyPath(dataDir), error);
     if (!tls) return fail(error);
+    logLine("TLS fingerprint " + net::certificateFileFingerprint(tlsCertificatePath(dataDir)));
   } else if (!endpoint->address().is_loopback()) {
     return fail("no TLS certificate in " + dataDir + "/tls, which a host off loopback needs: run 'drawmaster-host init'");
   }
