@@ -2,18 +2,24 @@
 // one in use, and switched to only when the operator says so.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/host/host_program_fixture.h"
 
 namespace dm::host::test {
 namespace {
 
-// Every "SHA256:<64 hex>" in `text`, in order.
+// Every "SHA256:<64 hex digits>" in `text`, in order.
 std::vector<std::string> fingerprints(const std::string& text) {
-  static const std::regex pattern("SHA256:[0-9a-f]{64}");
+  const std::string prefix = "SHA256:";
   std::vector<std::string> out;
-  for (std::sregex_iterator i(text.begin(), text.end(), pattern), end; i != end; ++i) out.push_back(i->str());
+  for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    std::string digits = text.substr(at + prefix.size(), 64);
+    bool hex = digits.size() == 64 && std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
+      return std::isxdigit(c) && !std::isupper(c);
+    });
+    if (hex) out.push_back(prefix + digits);
+  }
   return out;
 }
 
