@@ -7,6 +7,7 @@
 
 #include "common/project_version.h"
 #include "host/account_name.h"
+#include "host/host_metrics.h"
 #include "host/log.h"
 #include "host/password_hash.h"
 #include "net/manifest.h"
@@ -54,8 +55,11 @@ Caller::Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerCo
     : id_(id), session_(std::move(session)), ctx_(context), admission_(std::move(admission)),
       throttleTimer_(context.io) {
   address_ = addressOf(session_->peer());
+  hostMetrics().callersConnected.add(1);
   describe_ = "caller " + std::to_string(id_) + " " + session_->peer();
 }
+
+Caller::~Caller() { hostMetrics().callersConnected.add(-1); }
 
 void Caller::start() {
   auto self = shared_from_this();
@@ -169,6 +173,7 @@ void Caller::onHello(const net::Hello& hello) {
 void Caller::onLogin(net::Login& login) {
   state_ = State::Judging;
   auto delay = ctx_.throttle.delayFor(address_, login.user, LoginThrottle::Clock::now());
+  if (delay.count() > 0) hostMetrics().loginsThrottled.add();
   auto self = shared_from_this();
   auto held = std::make_shared<net::Login>(std::move(login));
   wipe(login.secret);
@@ -203,6 +208,7 @@ void Caller::judgePassword(net::Login& login) {
   wipe(login.secret);
   if (!ctx_.hashPool.submit(std::move(job))) {
     log("login refused for now: the password checks are all busy");
+    hostMetrics().loginsBusy.add();
     session_->send(net::LoginResult{net::LoginStatus::Busy, "the host is busy: try again in a moment"});
     state_ = State::AwaitLogin;
   }
@@ -213,8 +219,10 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
   if (!accepted) {
     ctx_.throttle.failed(address_, user, LoginThrottle::Clock::now());
     ++refusals_;
+    hostMetrics().loginsRefused.add();
     log(std::string("login refused (") + how + ") for '" + user.substr(0, 40) + "'");
     if (refusals_ >= ctx_.settings.loginAttempts) {
+      boundHit("login-attempts");
       session_->fail(net::ErrorCode::Refused, "too many failed logins");
       return;
     }
@@ -223,6 +231,7 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
     return;
   }
   ctx_.throttle.succeeded(address_, user);
+  hostMetrics().loginsOk.add();
   if (admission_) admission_->loggedIn();
   session_->setMaxFrameBody(net::kMaxFrameBody);
   handle_ = user;
@@ -245,6 +254,7 @@ void Caller::onStartGame() {
   auto started = ctx_.runtime.startGame(*this, kGameModule, error);
   if (!started) return refuseGame(net::ErrorCode::Internal, "the game cannot be started: " + error);
   game_ = started->inst;
+  hostMetrics().gamesStarted.add();
   gameStart_ = net::GameStart{started->inst, started->title, started->clientModule, net::Delivery::CacheCurrent};
   if (!net::isBundleFileName(started->clientModule)) {
     return refuseGame(net::ErrorCode::Internal, "the game names '" + started->clientModule + "' as its client module");
@@ -346,6 +356,7 @@ void Caller::instanceEnded(std::uint32_t inst) {
   dialogs_.erase(inst);
   if (inst == game_) {
     game_ = 0;
+    hostMetrics().gamesEnded.add();
     delivery_.reset();
     if (state_ != State::Gone) state_ = State::Lobby;
   }

@@ -16,6 +16,7 @@
 #include "host/delivery.h"
 #include "host/host_runtime.h"
 #include "host/server_context.h"
+#include "host/status_report.h"
 #include "net/connection_gate.h"
 #include "net/session.h"
 
@@ -25,6 +26,7 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
  public:
   static std::shared_ptr<Caller> create(std::uint64_t id, std::shared_ptr<net::Session> session,
                                         ServerContext& context, std::shared_ptr<net::Admission> admission);
+  ~Caller() override;
   void start();
   // Ends the link (host shutdown); the instances end as after a drop.
   void stop(const std::string& reason);
@@ -33,6 +35,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   const std::string& handle() const override { return handle_; }
   const std::string& describe() const override { return describe_; }
   void sendToTerminal(const net::Message& message) override;
+  // For `status`: who, from where, the game running (0: none), connected since when.
+  CallerStatus status() const { return {handle_, address_, game_, connected_}; }
   void instanceEnded(std::uint32_t inst) override;
 
  private:
@@ -65,6 +69,7 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   ServerContext& ctx_;
   std::shared_ptr<net::Admission> admission_;  // this link's place in the connection counts
   State state_ = State::AwaitHello;
+  WallClock::time_point connected_ = WallClock::now();
   std::string address_;  // the peer's address without the port
   std::string handle_;
   std::string describe_;

@@ -7,6 +7,7 @@
 
 #include "common/project_version.h"
 #include "host/commands.h"
+#include "host/control_socket.h"
 #include "host/options.h"
 #include "host/server.h"
 #include "host/settings.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   if (args[0] == "serve") return serve(settings);
   if (args[0] == "init") return initDataFolder(settings);
   if (args[0] == "top") return printTopTen(settings);
+  if (args[0] == "status") return askStatus(settings.dataDir);
   if (args[0] == "tls") return runTls(line.words, settings);
   return runUsers(line.words, line, settings);
 }

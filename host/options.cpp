@@ -17,11 +17,13 @@ std::optional<std::string> setDescriptor(Settings& s, const std::string& value) 
   return std::nullopt;
 }
 
-std::optional<std::string> setListen(Settings& s, const std::string& value) {
-  std::string error;
-  if (!parseListenAddress(value, error)) return error;
-  s.listen = value;
-  return std::nullopt;
+cfg::OptionSetter<Settings> addressValue(std::string Settings::*field) {
+  return [field](Settings& s, const std::string& value) -> std::optional<std::string> {
+    std::string error;
+    if (!parseListenAddress(value, error)) return error;
+    s.*field = value;
+    return std::nullopt;
+  };
 }
 
 }  // namespace
@@ -46,6 +48,9 @@ const std::vector<CommandInfo>& hostCommands() {
        {{"tls show", "print the TLS fingerprint in use (and a renewed one waiting)"},
         {"tls renew", "make a new TLS certificate; the one in use stays until 'tls switch'"},
         {"tls switch", "put the renewed certificate in use, keeping the old as tls/previous.crt"}}},
+      {"status", "drawmaster-host status [OPTIONS]",
+       "Asks the host serving from the data folder who is connected, and how long it has run.", "",
+       {{"status", "show who is connected, the workers, the uptime and today's results"}}},
       {"top", "drawmaster-host top [OPTIONS]", "Prints the top-ten table from TOPBOARD.DAT.", "",
        {{"top", "print the top-ten table"}}},
   };
@@ -66,7 +71,12 @@ const cfg::OptionTable<Settings>& hostOptions() {
         "PORT, HOST:PORT or [IPv6]:PORT to listen on (default 127.0.0.1:7341; a bare PORT stays on "
         "loopback); off loopback callers must use TLS, which needs the certificate 'init' makes",
         "serve"},
-       setListen},
+       addressValue(&S::listen)},
+      {{"metrics", "ADDRESS",
+        "serve Prometheus metrics at http://ADDRESS/metrics (PORT, HOST:PORT or [IPv6]:PORT; off unless set); "
+        "anyone who reaches it can read them, so keep it on loopback or a private network",
+        "serve"},
+       addressValue(&S::metrics)},
       {{"modules", "DIR", "folder of pitboss.dll and topboard.dll (default <program>/../modules)", "serve"},
        cfg::textValue(&S::modulesDir)},
       {{"login-timeout", "T", "time allowed from connecting to logging in (default 10s)", "serve"},

@@ -10,14 +10,19 @@
 
 #include "host/account_store.h"
 #include "host/caller.h"
+#include "host/control_socket.h"
 #include "host/hash_pool.h"
+#include "host/host_metrics.h"
 #include "host/listen_address.h"
 #include "host/host_runtime.h"
 #include "host/log.h"
 #include "host/login_throttle.h"
+#include "host/metrics_endpoint.h"
 #include "host/one_time_token.h"
 #include "host/password_hash.h"
 #include "host/server_context.h"
+#include "host/service_notify.h"
+#include "host/status_report.h"
 #include "host/tls_files.h"
 #include "net/listener.h"
 #include "net/tls.h"
@@ -77,7 +82,36 @@ net::ConnectionLimits connectionLimits(const Settings& settings) {
   return limits;
 }
 
+using Callers = std::map<std::uint64_t, std::weak_ptr<Caller>>;
+
+HostStatus statusOf(const Callers& callers, std::chrono::steady_clock::time_point started) {
+  HostStatus status;
+  status.uptime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  status.resultsToday = resultsToday().today();
+  for (const auto& [id, weak] : callers) {
+    if (auto c = weak.lock()) status.callers.push_back(c->status());
+  }
+  return status;
+}
+
+std::unique_ptr<MetricsEndpoint> openMetrics(asio::io_context& io, const std::string& where, std::string& error) {
+  auto address = parseListenAddress(where, error);
+  auto endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
+  if (!endpoint) {
+    error = "--metrics: " + error;
+    return nullptr;
+  }
+  auto page = MetricsEndpoint::open(io, *endpoint, error);
+  if (page) logLine("metrics at http://" + endpointText(page->localEndpoint()) + "/metrics");
+  return page;
+}
+
 }  // namespace
+
+DailyCount& resultsToday() {
+  static DailyCount count;
+  return count;
+}
 
 int serve(const Settings& settings) {
   std::error_code fsError;
@@ -111,6 +145,7 @@ int serve(const Settings& settings) {
   }
 
   asio::io_context io;
+  hostMetrics();
   net::ConnectionGate gate(io, connectionLimits(settings), [](const std::string& line) { logLine(line); });
   HostRuntime runtime(io, modulesDir);
   for (const char* name : {kGameModule, "topboard.dll"}) {
@@ -120,7 +155,7 @@ int serve(const Settings& settings) {
   LoginThrottle throttle;
   ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash(), {}};
 
-  std::map<std::uint64_t, std::weak_ptr<Caller>> callers;
+  Callers callers;
   std::uint64_t nextCaller = 1;
   net::ListenerOptions options;
   options.endpoint = *endpoint;
@@ -144,11 +179,19 @@ int serve(const Settings& settings) {
     return fail("cannot listen on " + settings.listen + ": " + e.code().message());
   }
   listener->start();
+  const auto started = std::chrono::steady_clock::now();
+  auto control = ControlSocket::open(
+      io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started)); }, error);
+  if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
+  std::unique_ptr<MetricsEndpoint> metricsPage;
+  if (!settings.metrics.empty() && !(metricsPage = openMetrics(io, settings.metrics, error))) return fail(error);
+  ServiceNotify notify(io);
 
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const asio::error_code& ec, int signal) {
     if (ec) return;
     logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    notify.stopping();
     listener->close();
     for (auto& [id, weak] : callers) {
       if (auto c = weak.lock()) c->stop("the host is shutting down");
@@ -157,6 +200,7 @@ int serve(const Settings& settings) {
     io.stop();
   });
   announceReady(settings.readyFd, listener->localEndpoint());
+  notify.ready(endpointText(listener->localEndpoint()));
   io.run();
   logLine("stopped");
   return 0;

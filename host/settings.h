@@ -32,6 +32,7 @@ struct Settings {
   std::string tokenFile;   // serve: one-time token file, read then deleted
   int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening
   std::string passwordFile;  // users: the password is its first line
+  std::string metrics;       // serve: where the metrics page listens; empty: nowhere
   std::string configFile;    // the config file named by --config, if any
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/traffic.h"
+
 namespace dm::net {
 
 namespace {
@@ -64,6 +66,7 @@ void Session::onRead(const asio::error_code& ec, std::size_t n) {
     return;
   }
   inputUsed_ += n;
+  traffic().bytesIn.fetch_add(n, std::memory_order_relaxed);
   if (parseBuffered()) readMore();
 }
 
@@ -83,6 +86,7 @@ bool Session::parseBuffered() {
       return !stopped_;
     }
     inputSince_ = Clock::now();
+    traffic().framesIn.fetch_add(1, std::memory_order_relaxed);
     const Error* error = std::get_if<Error>(&*d.message);
     std::string peerReason = error ? "the other side reported: " + error->text : "";
     if (callbacks_.onMessage) callbacks_.onMessage(std::move(*d.message));
@@ -118,6 +122,8 @@ void Session::sendRaw(Bytes bytes) {
     return;
   }
   queuedBytes_ += bytes.size();
+  traffic().framesOut.fetch_add(1, std::memory_order_relaxed);
+  traffic().bytesOut.fetch_add(bytes.size(), std::memory_order_relaxed);
   output_.push_back(std::move(bytes));
   if (!writing_) writeNext();
 }

@@ -1,0 +1,32 @@
+// The host's metrics by name, each made once in the one registry (metrics.h).
+// A new metric is a member here and a line in host_metrics.cpp.
+#ifndef DM_HOST_HOST_METRICS_H
+#define DM_HOST_HOST_METRICS_H
+
+#include <string_view>
+
+#include "host/metrics.h"
+
+namespace dm::host {
+
+struct HostMetrics {
+  Gauge& callersConnected;
+  Counter& loginsOk;
+  Counter& loginsRefused;
+  Counter& loginsThrottled;  // held back by the throttle before being judged
+  Counter& loginsBusy;       // turned away while every password check was busy
+  Counter& gamesStarted;
+  Counter& gamesEnded;
+  Counter& resultsRecorded;
+  Histogram& journalCommit;  // seconds per results-journal commit
+  Histogram& tableSave;      // seconds per top-ten table save
+};
+
+HostMetrics& hostMetrics();
+
+// Counts one time a bound was hit; `bound` is its setting's name ("max-callers").
+void boundHit(std::string_view bound);
+
+}  // namespace dm::host
+
+#endif

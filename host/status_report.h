@@ -1,0 +1,47 @@
+// What `drawmaster-host status` shows: who is connected, the workers, the
+// uptime and today's results, as lines of text for an operator.
+#ifndef DM_HOST_STATUS_REPORT_H
+#define DM_HOST_STATUS_REPORT_H
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dm::host {
+
+using WallClock = std::chrono::system_clock;
+
+struct CallerStatus {
+  std::string handle;    // empty until logged in
+  std::string address;
+  std::uint32_t game = 0;  // the game's instance, 0 when none runs
+  WallClock::time_point since;
+};
+
+struct HostStatus {
+  std::chrono::seconds uptime{0};
+  int workers = 1;
+  std::uint64_t resultsToday = 0;
+  std::vector<CallerStatus> callers;
+};
+
+std::string statusText(const HostStatus& status);
+
+// "2026-12-25T00:40:01Z"
+std::string utcStamp(WallClock::time_point when);
+
+// Counts events of the current UTC day; the count starts again at midnight.
+class DailyCount {
+ public:
+  void add(WallClock::time_point now = WallClock::now());
+  std::uint64_t today(WallClock::time_point now = WallClock::now()) const;
+
+ private:
+  long day_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace dm::host
+
+#endif
