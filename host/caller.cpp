@@ -87,7 +87,10 @@ void Caller::start() {
 
 void Caller::stop(const std::string& reason) { session_->stop(reason); }
 
-void Caller::log(const std::string& what) const { logLine(describe_ + ": " + what); }
+void Caller::log(const std::string& what) const {
+  const std::string id = std::to_string(id_);
+  logLine(describe_ + ": " + what, {{"caller", id}, {"user", handle_}, {"peer", session_->peer()}});
+}
 
 const char* Caller::stateName(State s) {
   switch (s) {

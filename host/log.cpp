@@ -2,20 +2,32 @@
 
 #include <cstdio>
 #include <ctime>
-#include <string>
 
 namespace dm::host {
 
-void logLine(std::string_view line) {
+std::string logfmtValue(std::string_view value) {
+  bool bare = !value.empty();
+  std::string quoted = "\"";
+  for (char c : value) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    if (c == ' ' || c == '=' || c == '"' || c == '\\') bare = false;
+    quoted.push_back(c);
+  }
+  if (bare) return quoted.substr(1);
+  return quoted + "\"";
+}
+
+void logLine(std::string_view line, std::initializer_list<LogField> fields) {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::string text = std::string(stamp) + " drawmaster-host: ";
-  // Control characters from the other side (a user name, a peer's program name)
-  // would let it forge log lines; they are shown as '?'.
-  for (char c : line) text.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  std::string text = "time=";
+  text.append(stamp).append(" app=drawmaster-host msg=").append(logfmtValue(line));
+  for (const auto& [key, value] : fields) text.append(" ").append(key).append("=").append(logfmtValue(value));
   text.push_back('\n');
   std::fwrite(text.data(), 1, text.size(), stderr);
 }

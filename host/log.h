@@ -1,14 +1,27 @@
-// The host's log: one line per event on standard error, never a password, a
-// token or a key (callers pass only what may be read by anyone with the log).
+// The host's log: one logfmt line per event on standard error, so operators
+// can grep it and ship it (journald keeps it as the message under systemd):
+//   time=2026-12-22T14:00:00Z app=drawmaster-host msg="listening on 127.0.0.1:7341" address=127.0.0.1:7341
+// Never a password, a token or a key: callers pass only what may be read by
+// anyone with the log.
 #ifndef DM_HOST_LOG_H
 #define DM_HOST_LOG_H
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace dm::host {
 
-// "2026-12-22T14:00:00Z drawmaster-host: <line>"
-void logLine(std::string_view line);
+using LogField = std::pair<std::string_view, std::string_view>;
+
+// `line` is the message; `fields` follow it as key=value pairs, keys as given.
+void logLine(std::string_view line, std::initializer_list<LogField> fields = {});
+
+// A value as logfmt writes it: bare when it is a plain word, else quoted with
+// '"' and '\' escaped; control characters become '?' either way, so a peer's
+// text cannot forge a line.
+std::string logfmtValue(std::string_view value);
 
 }  // namespace dm::host
 

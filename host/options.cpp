@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include "common/project_version.h"
+
 #include "host/listen_address.h"
 
 namespace dm::host {
@@ -127,6 +129,30 @@ const cfg::OptionTable<Settings>& hostOptions() {
        cfg::textValue(&S::configFile)},
   });
   return table;
+}
+
+cfg::ManPage hostManPage() {
+  cfg::ManPage page{"drawmaster-host", "8", DM_PROJECT_VERSION,
+                    "offers five-card draw video poker to callers of the Drawmaster terminal",
+                    "drawmaster-host COMMAND [OPTIONS]\ndrawmaster-host --version", {}, hostOptions().infos(), {}};
+  for (const auto& c : hostCommands()) {
+    for (const auto& [form, what] : c.overview) page.commands.emplace_back(form, what);
+  }
+  page.sections = {
+      {"Description",
+       "drawmaster-host runs the host side of the game: it listens for callers, checks their logins, hands "
+       "out the signed client bundle and runs pitboss.dll and topboard.dll for them. A flag wins over the "
+       "config file, the file over the default. Durations T are a number with ms, s, m, h or d."},
+      {"Files",
+       "$XDG_DATA_HOME/drawmaster/host (or --data): accounts, TOPBOARD.DAT, the results journal, the "
+       "client bundle, tls/host.key and tls/host.crt, and control.sock, the socket 'status' asks.\n\n"
+       "$XDG_CONFIG_HOME/drawmaster/host.conf (or --config): 'key = value' lines.\n\n"
+       "As a service: /var/lib/drawmaster-host, /etc/drawmaster-host/host.conf and the unit "
+       "drawmaster-host.service; its log goes to the journal (journalctl -u drawmaster-host)."},
+      {"Exit status", "0 when done, 1 when the command failed, 2 for a usage error (the line names the flag)."},
+      {"See also", "drawmaster(1), systemctl(1), journalctl(1)"},
+  };
+  return page;
 }
 
 std::string usageText() {

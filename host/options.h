@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/settings.h"
+#include "platform/settings/man_page.h"
 #include "platform/settings/option_table.h"
 
 namespace dm::host {
@@ -25,6 +26,9 @@ struct CommandInfo {
 const std::vector<CommandInfo>& hostCommands();
 const CommandInfo* findCommand(std::string_view name);
 const cfg::OptionTable<Settings>& hostOptions();
+
+// drawmaster-host(8), from the same tables.
+cfg::ManPage hostManPage();
 
 // The program's --help, and one command's.
 std::string usageText();

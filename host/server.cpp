@@ -43,7 +43,7 @@ int fail(const std::string& line) {
 }
 
 void announceReady(int fd, const asio::ip::tcp::endpoint& ep) {
-  logLine("listening on " + endpointText(ep));
+  logLine("listening on " + endpointText(ep), {{"address", endpointText(ep)}});
   if (fd < 0) return;
   std::string line = endpointText(ep) + "\n";
   ssize_t ignored = ::write(fd, line.data(), line.size());
@@ -102,7 +102,10 @@ std::unique_ptr<MetricsEndpoint> openMetrics(asio::io_context& io, const std::st
     return nullptr;
   }
   auto page = MetricsEndpoint::open(io, *endpoint, error);
-  if (page) logLine("metrics at http://" + endpointText(page->localEndpoint()) + "/metrics");
+  if (page) {
+    const std::string url = "http://" + endpointText(page->localEndpoint()) + "/metrics";
+    logLine("metrics at " + url, {{"url", url}});
+  }
   return page;
 }
 
@@ -139,7 +142,8 @@ int serve(const Settings& settings) {
   if (std::filesystem::exists(tlsCertificatePath(dataDir), fsError)) {
     tls = net::makeServerTlsContext(tlsCertificatePath(dataDir), tlsKeyPath(dataDir), error);
     if (!tls) return fail(error);
-    logLine("TLS fingerprint " + net::certificateFileFingerprint(tlsCertificatePath(dataDir)));
+    const std::string fingerprint = net::certificateFileFingerprint(tlsCertificatePath(dataDir));
+    logLine("TLS fingerprint " + fingerprint, {{"fingerprint", fingerprint}});
   } else if (!endpoint->address().is_loopback()) {
     return fail("no TLS certificate in " + dataDir + "/tls, which a host off loopback needs: run 'drawmaster-host init'");
   }

@@ -50,6 +50,7 @@ std::string statusText(const HostStatus& status) {
 }
 
 void DailyCount::add(WallClock::time_point now) {
+  std::lock_guard lock(mutex_);
   if (dayOf(now) != day_) {
     day_ = dayOf(now);
     count_ = 0;
@@ -57,6 +58,9 @@ void DailyCount::add(WallClock::time_point now) {
   ++count_;
 }
 
-std::uint64_t DailyCount::today(WallClock::time_point now) const { return dayOf(now) == day_ ? count_ : 0; }
+std::uint64_t DailyCount::today(WallClock::time_point now) const {
+  std::lock_guard lock(mutex_);
+  return dayOf(now) == day_ ? count_ : 0;
+}
 
 }  // namespace dm::host

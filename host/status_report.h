@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,14 @@ std::string statusText(const HostStatus& status);
 std::string utcStamp(WallClock::time_point when);
 
 // Counts events of the current UTC day; the count starts again at midnight.
+// [any thread]
 class DailyCount {
  public:
   void add(WallClock::time_point now = WallClock::now());
   std::uint64_t today(WallClock::time_point now = WallClock::now()) const;
 
  private:
+  mutable std::mutex mutex_;
   long day_ = 0;
   std::uint64_t count_ = 0;
 };

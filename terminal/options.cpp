@@ -1,5 +1,7 @@
 #include "terminal/options.h"
 
+#include "common/project_version.h"
+
 #include "net/sha256.h"
 
 namespace dm::term {
@@ -57,6 +59,23 @@ const cfg::OptionTable<Settings>& terminalOptions() {
        cfg::textValue(&S::script)},
   });
   return table;
+}
+
+cfg::ManPage terminalManPage() {
+  return {"drawmaster", "1", DM_PROJECT_VERSION, "five-card draw video poker, played on a Drawmaster host",
+          "drawmaster connect HOST[:PORT] [OPTIONS]\ndrawmaster play [OPTIONS]\ndrawmaster --version",
+          {{"connect HOST[:PORT]", "play on a host (port 7341 unless given)"},
+           {"play", "play on a private host of your own"}},
+          terminalOptions().infos(),
+          {{"Keys", "In the game window: 1 to 5 hold or release a card, D deals or draws."},
+           {"Files",
+            "$XDG_CACHE_HOME/drawmaster (or --cache): the client files each host sent, one folder per host.\n\n"
+            "$XDG_CONFIG_HOME/drawmaster/known_hosts: the certificate fingerprint of every host met; a "
+            "changed one is refused.\n\n"
+            "$XDG_CONFIG_HOME/drawmaster/drawmaster.conf (or --config): 'key = value' lines.\n\n"
+            "$XDG_DATA_HOME/drawmaster/play: the private host of 'play'."},
+           {"Environment", "DM_UI_BACKEND=headless runs without a display; the program then ends with the game."},
+           {"See also", "drawmaster-host(8)"}}};
 }
 
 std::string usageText() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/settings/man_page.h"
 #include "platform/settings/option_table.h"
 #include "terminal/settings.h"
 
@@ -13,6 +14,9 @@ namespace dm::term {
 
 // Every option applies to both commands; its help says which one uses it.
 const cfg::OptionTable<Settings>& terminalOptions();
+
+// drawmaster(1), from the same table.
+cfg::ManPage terminalManPage();
 
 // The program's --help.
 std::string usageText();

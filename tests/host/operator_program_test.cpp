@@ -105,6 +105,15 @@ TEST_F(OperatorView, StatusAndMetricsFollowACallerThatLogsInAndPlays) {
   std::string after = metricsPage();
   EXPECT_EQ(sample(after, "drawmaster_games_ended_total"), 1) << after;
   EXPECT_NE(httpGet(metricsPort_, "/other").find("404 Not Found"), std::string::npos);
+
+  // Operators grep the log by field.
+  std::string log = host_->log();
+  EXPECT_NE(log.find(" user=alice peer=127.0.0.1:"), std::string::npos) << log;
+  for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = log.substr(at, end - at);
+    EXPECT_EQ(line.rfind("time=", 0), 0u) << line;
+    EXPECT_NE(line.find(" app=drawmaster-host msg="), std::string::npos) << line;
+  }
 }
 
 TEST_F(OperatorView, ControlSocketAnswersOnlyTheHostsOwnUser) {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds both Debian packages from a build tree, checks them with lintian, and
+# runs what they hold from a throw-away folder they are unpacked into (never
+# installed): --version, --help, the manual pages, the systemd unit, a short
+# serve on loopback.   check_packages.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1 version=$2
+work=$(mktemp -d)
+host_pid=
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "check_packages: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
+debs=("$work"/out/drawmaster_"$version"_*.deb "$work"/out/drawmaster-host_"$version"_*.deb)
+for deb in "${debs[@]}"; do [ -f "$deb" ] || fail "no package $deb"; done
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian reports errors (above)"; }
+
+root=$work/root
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+host=$root/usr/bin/drawmaster-host terminal=$root/usr/games/drawmaster
+[ "$("$host" --version)" = "drawmaster-host $version" ] || fail "drawmaster-host --version: $("$host" --version)"
+"$host" serve --help | grep -q -- '--metrics ADDRESS' || fail "drawmaster-host serve --help lacks --metrics"
+"$terminal" --help | grep -q 'drawmaster connect' || fail "drawmaster --help lacks connect"
+
+for page in man1/drawmaster.1.gz man8/drawmaster-host.8.gz; do
+  text=$(MANWIDTH=80 man -l "$root/usr/share/man/$page" 2>"$work/man.err") || fail "man -l $page failed"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man -l $page warns"; }
+  for part in NAME SYNOPSIS OPTIONS FILES --config; do
+    grep -q -- "$part" <<<"$text" || fail "$page lacks $part"
+  done
+done
+
+unit=$work/drawmaster-host.service
+sed "s#/usr/bin/drawmaster-host#$host#g" "$root/lib/systemd/system/drawmaster-host.service" >"$unit"
+systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify failed"
+
+"$host" init --data "$work/data" >/dev/null || fail "init from the unpacked package failed"
+"$host" serve --listen 127.0.0.1:0 --data "$work/data" --ready-fd 3 3>"$work/ready" 2>"$work/serve.log" &
+host_pid=$!
+for _ in $(seq 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
+[ -s "$work/ready" ] || { cat "$work/serve.log"; fail "serve from the unpacked package did not listen"; }
+port=$(sed 's/.*://' "$work/ready")
+exec 4<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to the unpacked host on port $port"
+exec 4>&-
+"$host" status --data "$work/data" | grep -q '^callers ' || fail "status from the unpacked package failed"
+kill -TERM "$host_pid"
+wait "$host_pid" || { cat "$work/serve.log"; fail "serve did not stop cleanly"; }
+host_pid=
+echo "check_packages: both packages pass"
