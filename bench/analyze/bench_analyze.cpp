@@ -4,6 +4,7 @@
 // spread of deals; the program fails without timing if they do not.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -130,7 +131,18 @@ class FiguresReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// One hand in a process that has not evaluated a hand yet, as a single
+// `drawmaster-analyze hand` runs it: the game's evaluator first builds its
+// table of rank patterns.
+double coldHandMillis() {
+  const auto start = std::chrono::steady_clock::now();
+  const HoldTable holds = valueHolds(dm::THand{1, 13, 12, 11, 35});
+  benchmark::DoNotOptimize(holds[0].credits);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 int main(int argc, char** argv) {
+  const double cold = coldHandMillis();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
@@ -139,6 +151,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Counted holds agree with every draw on %zu deals spread over all classes.\n", samples().size());
+  std::printf("one hand in a fresh process, the evaluator's table built first: %.1f ms\n", cold);
   FiguresReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool printed = reporter.printFigures();

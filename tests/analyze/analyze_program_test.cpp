@@ -115,4 +115,15 @@ TEST(AnalyzeProgramTest, handAsJsonCarriesExactValuesAndEveryLine) {
   EXPECT_EQ(places, 32u);
 }
 
+TEST(AnalyzeProgramTest, returnAsJsonIsTheWholeGamesExactReturn) {
+  const Outcome outcome = run("--threads 2 --json return");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.rfind("{\"stake\":10,\"deals\":2598960,\"dealClasses\":134459,\"returnPerCredit\":"
+                              "{\"numerator\":\"839449126203\",\"denominator\":\"276850423850\"",
+                              0),
+            0u)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("\"returnPercent\":303.213957,"), std::string::npos);
+}
+
 }  // namespace
