@@ -122,15 +122,17 @@ std::optional<BundleManifest> openSignedManifest(ByteView manifestBytes, ByteVie
     error = "bad signature: the client bundle's signature is missing or not 64 bytes";
     return std::nullopt;
   }
-  bool verified = std::any_of(trusted.begin(), trusted.end(), [&](const SigningPublicKey& k) {
+  auto signer = std::find_if(trusted.begin(), trusted.end(), [&](const SigningPublicKey& k) {
     return crypto_sign_verify_detached(signature.data(), manifestBytes.data(),
                                        manifestBytes.size(), k.data()) == 0;
   });
-  if (!verified) {
+  if (signer == trusted.end()) {
     error = "bad signature: the client bundle is not signed by a trusted key";
     return std::nullopt;
   }
-  return parseManifest(manifestBytes, error);
+  auto manifest = parseManifest(manifestBytes, error);
+  if (manifest) manifest->signer = *signer;
+  return manifest;
 }
 
 SigningKeyPair makeSigningKeyPair() {

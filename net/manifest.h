@@ -32,6 +32,9 @@ inline constexpr std::string_view kManifestSignatureFile = "dealdesk.manifest.si
 // True only for a name of kBundleFiles, compared exactly: no path, no other case.
 bool isBundleFileName(std::string_view name);
 
+using SigningPublicKey = std::array<std::uint8_t, 32>;
+using SigningSecretKey = std::array<std::uint8_t, 64>;
+
 struct ManifestEntry {
   std::string name;
   std::uint32_t size = 0;
@@ -42,12 +45,11 @@ struct BundleManifest {
   std::uint64_t bundleVersion = 0;
   std::uint32_t platformAbi = 0;
   std::vector<ManifestEntry> files;  // kBundleFiles order
+  SigningPublicKey signer{};         // the trusted key that signed it (set by openSignedManifest)
 
   const ManifestEntry* find(std::string_view name) const;
 };
 
-using SigningPublicKey = std::array<std::uint8_t, 32>;
-using SigningSecretKey = std::array<std::uint8_t, 64>;
 
 Bytes formatManifest(const BundleManifest& manifest);
 // Strict: the exact layout above, every bundle file once. On failure `error` says

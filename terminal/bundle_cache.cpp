@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/version/version.h"
+#include "terminal/verified_file.h"
 
 namespace dm::term {
 
@@ -35,12 +35,17 @@ std::vector<std::string> BundleCache::staleFiles(const net::BundleManifest& mani
                                                  std::vector<std::string>* tampered) const {
   std::vector<std::string> stale;
   for (const auto& entry : manifest.files) {
-    auto hash = net::sha256OfFile(pathOf(entry.name).string());
-    if (hash && *hash == entry.sha256) continue;
+    if (verifiedBytes(entry)) continue;
     stale.push_back(entry.name);
-    if (hash && tampered) tampered->push_back(entry.name);
+    std::error_code ec;
+    if (tampered && fs::exists(fs::symlink_status(pathOf(entry.name), ec))) tampered->push_back(entry.name);
   }
   return stale;
+}
+
+std::optional<net::Bytes> BundleCache::verifiedBytes(const net::ManifestEntry& entry) const {
+  std::string error;
+  return readVerifiedFile(pathOf(entry.name).string(), entry.sha256, error);
 }
 
 namespace {
@@ -84,31 +89,11 @@ void describeModule(const fs::path& module, net::CacheReport& report) {
 net::CacheReport BundleCache::report(const net::BundleManifest& manifest) const {
   net::CacheReport report;
   for (const auto& entry : manifest.files) {
-    auto hash = net::sha256OfFile(pathOf(entry.name).string());
-    if (!hash || *hash != entry.sha256) continue;
-    report.files.push_back({entry.name, *hash});
+    if (!verifiedBytes(entry)) continue;
+    report.files.push_back({entry.name, entry.sha256});
     if (entry.name == net::kBundleFiles[0]) describeModule(pathOf(entry.name), report);
   }
   return report;
-}
-
-std::uint64_t BundleCache::acceptedVersion() const {
-  std::ifstream in(folder_ / "accepted-bundle");
-  std::uint64_t v = 0;
-  return in >> v ? v : 0;
-}
-
-bool BundleCache::recordAccepted(std::uint64_t version) const {
-  if (version <= acceptedVersion()) return true;
-  fs::path temp = folder_ / "accepted-bundle.part";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << version << "\n";
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, folder_ / "accepted-bundle", ec);
-  return !ec;
 }
 
 std::unique_ptr<IncomingFile> IncomingFile::open(const BundleCache& cache, const net::BundleManifest& manifest,
@@ -129,7 +114,9 @@ std::unique_ptr<IncomingFile> IncomingFile::open(const BundleCache& cache, const
   file->temp_ = cache.pathOf(name + ".part");
   file->size_ = size;
   file->expected_ = entry->sha256;
-  file->fd_ = ::open(file->temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Whatever lies under the temporary name (a file left by a crash, a link) goes first.
+  ::unlink(file->temp_.c_str());
+  file->fd_ = ::open(file->temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (file->fd_ < 0) {
     error = "cannot write " + file->temp_.string() + ": " + std::strerror(errno);
     return nullptr;
@@ -180,6 +167,8 @@ bool IncomingFile::finish(const net::Sha256& hostHash, std::string& error) {
   bool ok = ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   std::error_code ec;
+  // rename() replaces a link or a file, not a folder planted under the name.
+  if (ok && isUnusableEntry(final_.string())) fs::remove_all(final_, ec);
   if (ok) fs::rename(temp_, final_, ec);
   if (!ok || ec) {
     error = "cannot keep " + final_.string() + ": " + (ec ? ec.message() : std::strerror(errno));

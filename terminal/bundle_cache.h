@@ -1,7 +1,8 @@
 // The client files cached for one host: one folder per host in the cache
-// folder, the eight bundle files by their bare names, and the newest bundle
-// version accepted from that host ("accepted-bundle"). Every file is checked
-// against the signed manifest before it is reported, kept or loaded.
+// folder, the eight bundle files by their bare names. Every file is checked
+// against the signed manifest before it is reported, kept or loaded; a cached
+// entry that is no regular file (a symbolic link, a folder) counts as missing
+// and is replaced by the next delivery.
 #ifndef DM_TERMINAL_BUNDLE_CACHE_H
 #define DM_TERMINAL_BUNDLE_CACHE_H
 
@@ -29,8 +30,8 @@ class BundleCache {
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path pathOf(std::string_view name) const { return folder_ / std::string(name); }
 
-  // Names of the manifest's files whose cached copy is missing or differs from
-  // it; `tampered` gets those that are there but differ.
+  // Names of the manifest's files whose cached copy is missing, differs from
+  // it or is no regular file; `tampered` gets those that are there but unusable.
   std::vector<std::string> staleFiles(const net::BundleManifest& manifest,
                                       std::vector<std::string>* tampered = nullptr) const;
 
@@ -39,11 +40,8 @@ class BundleCache {
   // the manifest (a file that does not is fetched afresh).
   net::CacheReport report(const net::BundleManifest& manifest) const;
 
-  // The newest bundle version accepted from this host; 0 when none.
-  std::uint64_t acceptedVersion() const;
-  // Keeps `version` as the newest accepted (never lowers it). False when it
-  // cannot be written.
-  bool recordAccepted(std::uint64_t version) const;
+  // The whole cached copy of `entry`, read once, when it is the manifest's.
+  std::optional<net::Bytes> verifiedBytes(const net::ManifestEntry& entry) const;
 
  private:
   std::filesystem::path folder_;

@@ -2,43 +2,47 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "net/sha256.h"
+#include "terminal/verified_file.h"
 
 namespace dm::term {
 
-std::optional<net::Sha256> sha256OfDescriptor(int fd) {
-  net::Sha256Hasher hasher;
-  std::vector<std::uint8_t> buffer(1 << 16);
-  off_t offset = 0;
-  while (true) {
-    ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    hasher.update(net::ByteView(buffer.data(), static_cast<std::size_t>(n)));
-    offset += n;
+std::function<void(const std::string& path)> ClientLibrary::afterCheckForTest;
+
+int sealedCopy(net::ByteView bytes, std::string& error) {
+  int fd = ::memfd_create("dealdesk.dll", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) {
+    error = std::string("cannot make a memory copy of the client module: ") + std::strerror(errno);
+    return -1;
   }
-  return hasher.finish();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done != bytes.size() ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    error = std::string("cannot seal the memory copy of the client module: ") + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, const net::Sha256& expected,
                                                    std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    error = "cannot open the client module " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  auto hash = sha256OfDescriptor(fd);
-  if (!hash || *hash != expected) {
-    ::close(fd);
-    error = "bad file: the client module " + path + " does not match the signed manifest: refused";
-    return nullptr;
-  }
+  auto bytes = readVerifiedFile(path, expected, error);
+  if (!bytes) return nullptr;
+  if (afterCheckForTest) afterCheckForTest(path);
+  int fd = sealedCopy(*bytes, error);
+  if (fd < 0) return nullptr;
   const std::string viaDescriptor = "/proc/self/fd/" + std::to_string(fd);
   void* handle = dlopen(viaDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
   ::close(fd);
@@ -49,7 +53,7 @@ std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, cons
   }
   std::unique_ptr<ClientLibrary> lib(new ClientLibrary);
   lib->handle_ = handle;
-  lib->sha256_ = *hash;
+  lib->sha256_ = expected;
   static_cast<DealdeskEntryPoints&>(*lib) = DealdeskEntryPoints::lookUp(handle);
   if (const char* missing = lib->firstMissing()) {
     error = std::string("the client module has no entry point ") + missing;

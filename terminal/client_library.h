@@ -1,11 +1,13 @@
-// The client module, loaded from the very file that was verified: the file is
-// opened once, the open descriptor is hashed, and dlopen reads it through
-// /proc/self/fd/N, so nothing can swap the file between the check and the load.
+// The client module, loaded from exactly the bytes that were verified: the
+// file is read once into memory and checked there, the bytes are copied into a
+// memory file sealed against any change, and dlopen reads that through
+// /proc/self/fd/N. Rewriting or swapping the cached file after the check
+// changes nothing that is loaded.
 #ifndef DM_TERMINAL_CLIENT_LIBRARY_H
 #define DM_TERMINAL_CLIENT_LIBRARY_H
 
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "net/messages.h"
@@ -16,8 +18,9 @@ namespace dm::term {
 // The four entry points are the inherited members PLUGINIT ... PLUGDESTROY.
 class ClientLibrary : public DealdeskEntryPoints {
  public:
-  // Nothing and `error` (one line) when the file cannot be opened, its bytes do
-  // not hash to `expected`, the loader refuses it or an entry point is missing.
+  // Nothing and `error` (one line) when the file cannot be read, is no regular
+  // file, its bytes do not hash to `expected`, the loader refuses it or an
+  // entry point is missing.
   static std::unique_ptr<ClientLibrary> load(const std::string& path, const net::Sha256& expected,
                                              std::string& error);
   // Leaves the module loaded (see client_library.cpp).
@@ -27,15 +30,19 @@ class ClientLibrary : public DealdeskEntryPoints {
 
   const net::Sha256& sha256() const { return sha256_; }
 
+  // Tests only: runs between the check of the bytes and the load, where a
+  // rival process could rewrite the file. Empty in the program.
+  static std::function<void(const std::string& path)> afterCheckForTest;
+
  private:
   ClientLibrary() = default;
   void* handle_ = nullptr;
   net::Sha256 sha256_{};
 };
 
-// SHA-256 of everything an open descriptor holds, read from offset 0 with pread
-// (the descriptor's own offset is not moved). Nothing when it cannot be read.
-std::optional<net::Sha256> sha256OfDescriptor(int fd);
+// A memory file holding `bytes`, sealed so that it can never be written, grown
+// or shrunk again; its descriptor (close-on-exec), or -1 and `error`.
+int sealedCopy(net::ByteView bytes, std::string& error);
 
 }  // namespace dm::term
 

@@ -8,6 +8,7 @@
 #include "terminal/known_hosts.h"
 #include "terminal/password.h"
 #include "terminal/term_services.h"
+#include "terminal/verified_file.h"
 
 namespace dm::term {
 
@@ -90,6 +91,7 @@ void Session::onLinkEvent(net::LinkEvent& event) {
 }
 
 void Session::onLinkUp(const net::LinkUp& up) {
+  if (up.tls) certificate_ = up.fingerprint;
   log("connected to " + up.peer + (up.tls ? " (TLS, " + up.fingerprint + ")" : "") + ", host program '" +
       up.hostProgram + "'");
   setPhase(Phase::LoggingIn, "Logging in as " + options_.user);
@@ -145,14 +147,18 @@ void Session::onManifest(const net::Manifest& m) {
   }
   const auto folder = std::filesystem::path(options_.cacheRoot) / cacheFolderName(options_.cacheKey);
   cache_ = std::make_unique<BundleCache>(folder);
-  if (manifest_->bundleVersion < cache_->acceptedVersion()) {
+  guard_ = std::make_unique<RollbackGuard>(options_.cacheRoot, hostIdentity(certificate_, manifest_->signer), folder);
+  if (manifest_->bundleVersion < guard_->accepted()) {
     return refuse("the host offers client bundle " + std::to_string(manifest_->bundleVersion) +
-                  ", older than bundle " + std::to_string(cache_->acceptedVersion()) +
-                  " accepted from it before: refused");
+                  ", older than bundle " + std::to_string(guard_->accepted()) + " accepted from it before: refused");
   }
   std::vector<std::string> tampered;
   cache_->staleFiles(*manifest_, &tampered);
-  for (const auto& name : tampered) log("cached " + name + " does not match the signed manifest: fetching it afresh");
+  for (const auto& name : tampered) {
+    const bool unusable = isUnusableEntry(cache_->pathOf(name).string());
+    log("cached " + name + (unusable ? " is no regular file" : " does not match the signed manifest") +
+        ": fetching it afresh");
+  }
   log("client bundle " + std::to_string(manifest_->bundleVersion) + " signed by a trusted key");
   setPhase(Phase::Checking, "Checking the game files");
   connector_->send(cache_->report(*manifest_));
@@ -204,6 +210,17 @@ bool Session::loadClientModule(std::string& error) {
   return library_ != nullptr;
 }
 
+// Each game's sounds are read and checked once, here, and played from memory.
+bool Session::loadSounds(snd::SoundFiles& sounds, std::string& error) {
+  for (const auto& entry : manifest_->files) {
+    if (entry.name == net::kBundleFiles[0]) continue;
+    auto bytes = readVerifiedFile(cache_->pathOf(entry.name).string(), entry.sha256, error);
+    if (!bytes) return false;
+    sounds[entry.name] = std::move(*bytes);
+  }
+  return true;
+}
+
 void Session::onGameStart(const net::GameStart& start) {
   if ((phase_ != Phase::Checking && phase_ != Phase::Receiving) || incoming_) {
     return refuse("the host started the game out of turn");
@@ -214,11 +231,12 @@ void Session::onGameStart(const net::GameStart& start) {
   auto stale = cache_->staleFiles(*manifest_);
   if (!stale.empty()) return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused");
   std::string error;
-  if (!loadClientModule(error)) return refuse(error);
-  if (!cache_->recordAccepted(manifest_->bundleVersion)) {
-    log("cannot record the accepted bundle version in " + cache_->folder().string());
+  snd::SoundFiles sounds;
+  if (!loadClientModule(error) || !loadSounds(sounds, error)) return refuse(error);
+  if (!guard_->record(manifest_->bundleVersion)) {
+    log("cannot record the accepted bundle version in " + options_.cacheRoot);
   }
-  snd::setSearchPath({cache_->folder()});
+  snd::setSounds(std::move(sounds));
   game_ = start.instance;
   log("game started: instance " + std::to_string(game_) + ", " +
       (start.delivery == net::Delivery::Delivered ? "client files delivered" : "cached client files current"));

@@ -20,8 +20,10 @@
 #include "net/connector.h"
 #include "net/manifest.h"
 #include "terminal/bundle_cache.h"
+#include "platform/sound/sound.h"
 #include "terminal/client_library.h"
 #include "terminal/host_dialog.h"
+#include "terminal/rollback_guard.h"
 #include "terminal/settings.h"
 #include "terminal/terminal_window.h"
 
@@ -102,6 +104,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onInstanceEnd(const net::InstanceEnd& end);
 
   bool loadClientModule(std::string& error);
+  bool loadSounds(snd::SoundFiles& sounds, std::string& error);
   void afterEvent();
   void endGame();
   void destroyGame();
@@ -120,7 +123,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string hostSays_;
   std::string handle_;
 
+  std::string certificate_;  // the host's pinned fingerprint on a TLS link
   std::unique_ptr<BundleCache> cache_;
+  std::unique_ptr<RollbackGuard> guard_;
   std::optional<net::BundleManifest> manifest_;
   std::uint64_t deliveryTotal_ = 0, deliveryDone_ = 0;
   std::unique_ptr<IncomingFile> incoming_;

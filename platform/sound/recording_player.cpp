@@ -4,7 +4,7 @@
 
 namespace dm::snd {
 
-void RecordingPlayer::play(std::string_view name, const std::filesystem::path&, const WaveInfo& info,
+void RecordingPlayer::play(std::string_view name, std::span<const std::uint8_t>, const WaveInfo& info,
                            Wait wait) {
   cutOffPlaying();
   auto& clock = ui::app().clock();

@@ -10,7 +10,7 @@ namespace dm::snd {
 // length on the UI clock (a virtual clock just moves on).
 class RecordingPlayer final : public Player {
 public:
-  void play(std::string_view name, const std::filesystem::path& file, const WaveInfo& info,
+  void play(std::string_view name, std::span<const std::uint8_t> file, const WaveInfo& info,
             Wait wait) override;
   void skip(std::string_view name, Wait wait) override;
   void stop() override;

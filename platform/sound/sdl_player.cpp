@@ -61,13 +61,14 @@ SdlPlayer::~SdlPlayer() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlPlayer::play(std::string_view name, const std::filesystem::path& file, const WaveInfo& info, Wait wait) {
+void SdlPlayer::play(std::string_view name, std::span<const std::uint8_t> file, const WaveInfo& info, Wait wait) {
   stop();
   if (device_ == 0) return;
   SDL_AudioSpec loaded{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.c_str(), &loaded, &samples, &length)) return;
+  SDL_RWops* wave = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!wave || !SDL_LoadWAV_RW(wave, 1, &loaded, &samples, &length)) return;
   SDL_AudioCVT cvt{};
   if (SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq, format_, channels_, rate_) < 0) {
     SDL_FreeWAV(samples);

@@ -12,7 +12,7 @@ class SdlPlayer final : public Player {
 public:
   SdlPlayer();
   ~SdlPlayer() override;
-  void play(std::string_view name, const std::filesystem::path& file, const WaveInfo& info,
+  void play(std::string_view name, std::span<const std::uint8_t> file, const WaveInfo& info,
             Wait wait) override;
   void skip(std::string_view name, Wait wait) override;
   void stop() override;

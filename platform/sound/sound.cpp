@@ -15,7 +15,11 @@ struct Service {
   std::optional<BackendKind> chosen;
   std::unique_ptr<Player> player;
   RecordingPlayer* recording = nullptr;
-  std::vector<std::filesystem::path> folders;
+  struct Loaded {
+    std::vector<std::uint8_t> bytes;
+    std::optional<WaveInfo> info;
+  };
+  std::map<std::string, Loaded, std::less<>> sounds;
 };
 
 Service& service() {
@@ -47,17 +51,6 @@ Player& player() {
   return *s.player;
 }
 
-// Only a plain file name may come in: the names arrive from a downloaded module.
-bool isBareName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-bool isFile(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
-}
-
 }  // namespace
 
 bool selectBackend(BackendKind kind) {
@@ -71,29 +64,24 @@ BackendKind backendKind() {
   return *service().chosen;
 }
 
-void setSearchPath(std::vector<std::filesystem::path> folders) { service().folders = std::move(folders); }
-
-const std::vector<std::filesystem::path>& searchPath() { return service().folders; }
-
-std::filesystem::path locate(std::string_view name) {
-  if (!isBareName(name)) return {};
-  for (const auto& folder : service().folders) {
-    auto candidate = folder / std::string(name);
-    if (isFile(candidate)) return candidate;
+void setSounds(SoundFiles sounds) {
+  auto& loaded = service().sounds;
+  loaded.clear();
+  for (auto& [name, bytes] : sounds) {
+    auto info = parseWaveHeader(bytes);
+    loaded.emplace(name, Service::Loaded{std::move(bytes), info});
   }
-  std::filesystem::path here(name);
-  return isFile(here) ? here : std::filesystem::path{};
 }
 
 void play(std::string_view name, Wait wait) {
   auto& p = player();
-  const auto file = locate(name);
-  const auto info = file.empty() ? std::nullopt : readWaveHeader(file);
-  if (!info) {
+  const auto& sounds = service().sounds;
+  const auto it = sounds.find(name);
+  if (it == sounds.end() || !it->second.info) {
     p.skip(name, wait);
     return;
   }
-  p.play(name, file, *info, wait);
+  p.play(name, it->second.bytes, *it->second.info, wait);
 }
 
 void stop() { player().stop(); }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,25 +11,22 @@ namespace dm::snd {
 
 enum class Wait { No, Yes };
 
-// Plays the wave file `name`, a bare file name, found in the search list and then
-// in the current directory. A sound still playing is cut off first. With
-// Wait::Yes the call returns when the sound has ended (on the UI clock: a virtual
-// clock moves forward by the sound's length); with Wait::No at once. A name that
-// is not a bare file name, a missing file and a file that cannot be played are
-// skipped in silence, with no default sound and without waiting. UI thread only.
+// The wave files play() may use, by bare file name, each the whole file as it
+// was verified. Each header is checked here, once; a file that cannot be played
+// is kept as such and skipped. Replaces the previous set, which is the only
+// place play() looks: no folder, no current directory. UI thread only.
+using SoundFiles = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+void setSounds(SoundFiles sounds);
+
+// Plays the wave file `name` of the set given to setSounds(). A sound still
+// playing is cut off first. With Wait::Yes the call returns when the sound has
+// ended (on the UI clock: a virtual clock moves forward by the sound's length);
+// with Wait::No at once. A name outside the set and a file that cannot be played
+// are skipped in silence, with no default sound and without waiting. UI thread only.
 void play(std::string_view name, Wait wait);
 
 // Stops what is playing, if anything.
 void stop();
-
-// Folders searched, in order, before the current directory (the terminal puts its
-// cache folder of delivered client files here). Replaces the previous list.
-void setSearchPath(std::vector<std::filesystem::path> folders);
-const std::vector<std::filesystem::path>& searchPath();
-
-// Where play() would find `name`: the first folder of the search list holding it,
-// else the current directory; empty when it is nowhere or not a bare name.
-std::filesystem::path locate(std::string_view name);
 
 enum class BackendKind { Sdl, Recording };
 
@@ -42,7 +40,7 @@ BackendKind backendKind();
 struct PlayRecord {
   std::string name;                 // as given to play()
   Wait wait = Wait::No;
-  bool found = false;               // a playable wave file was found
+  bool found = false;               // a playable wave file of the set was found
   std::int64_t lengthMs = 0;        // its length from the wave header (0 when not found)
   std::int64_t startMs = 0;         // UI clock when it started
   std::int64_t endMs = 0;           // UI clock when it ended or was cut off

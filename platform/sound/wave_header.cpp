@@ -1,7 +1,6 @@
 #include "platform/sound/wave_header.h"
 
-#include <fstream>
-#include <vector>
+#include <algorithm>
 
 namespace dm::snd {
 namespace {
@@ -18,10 +17,6 @@ bool tagIs(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
     if (b[at + i] != static_cast<std::uint8_t>(tag[i])) return false;
   return true;
 }
-
-// The data chunk may be the last thing read, so a header larger than this is only
-// read as far as the chunks before the samples.
-constexpr std::size_t kHeaderReadLimit = 64 * 1024;
 
 }  // namespace
 
@@ -48,7 +43,8 @@ std::optional<WaveInfo> parseWaveHeader(std::span<const std::uint8_t> b) {
       haveFormat = true;
     } else if (tagIs(b, at, "data")) {
       if (!haveFormat) return std::nullopt;
-      info.dataBytes = size;
+      // A header that promises more samples than the file holds is cut to what is there.
+      info.dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, b.size() - body));
       info.dataOffset = static_cast<std::uint32_t>(body);
       const bool playable = info.format == 1 && info.channels >= 1 && info.channels <= 8 &&
                             info.sampleRate >= 1000 && info.sampleRate <= 384000 &&
@@ -62,23 +58,6 @@ std::optional<WaveInfo> parseWaveHeader(std::span<const std::uint8_t> b) {
     at = static_cast<std::size_t>(next);
   }
   return std::nullopt;
-}
-
-std::optional<WaveInfo> readWaveHeader(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(kHeaderReadLimit);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  auto info = parseWaveHeader(bytes);
-  if (!info) return std::nullopt;
-  // A header that promises more samples than the file holds is cut to what is there.
-  std::error_code ec;
-  const auto fileSize = std::filesystem::file_size(file, ec);
-  if (ec || fileSize < info->dataOffset) return std::nullopt;
-  if (fileSize - info->dataOffset < info->dataBytes)
-    info->dataBytes = static_cast<std::uint32_t>(fileSize - info->dataOffset);
-  return info;
 }
 
 }  // namespace dm::snd

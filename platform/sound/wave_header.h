@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -20,10 +19,9 @@ struct WaveInfo {
   std::int64_t lengthMs() const;
 };
 
-// Reads the header of a wave file; nullopt for anything that is not a complete,
-// playable PCM RIFF/WAVE header (bounds-checked against the bytes given, which
-// need to reach only the start of the samples).
-std::optional<WaveInfo> parseWaveHeader(std::span<const std::uint8_t> bytes);
-std::optional<WaveInfo> readWaveHeader(const std::filesystem::path& file);
+// Reads the header of a whole wave file; nullopt for anything that is not a
+// complete, playable PCM RIFF/WAVE header. Everything is bounds-checked against
+// the bytes given, and dataOffset + dataBytes never runs past them.
+std::optional<WaveInfo> parseWaveHeader(std::span<const std::uint8_t> file);
 
 }  // namespace dm::snd

@@ -112,15 +112,27 @@ TEST_F(LoopbackFaultTest, ManifestSignedByAnotherKeyIsRefusedUnlessThatKeyIsTrus
   EXPECT_EQ(world.runTerminal("alice", "wait game\nquit\n", {"--trusted-key", key}, nullptr, &err), 0) << err;
 }
 
+// The guard is kept per host identity; one kept by an earlier terminal in the
+// host's cache folder still holds.
 TEST_F(LoopbackFaultTest, OlderBundleThanOneAcceptedIsRefused) {
   ASSERT_EQ(world.runTerminal("alice", "wait game\nquit\n"), 0);
-  std::ifstream in(world.cacheOf("alice") / "accepted-bundle");
+  const fs::path identities = world.cacheOf("alice").parent_path() / "accepted";
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(identities)) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].filename().string().rfind("key-", 0), 0u) << "a loopback link has no certificate";
+  EXPECT_FALSE(fs::exists(world.cacheOf("alice") / "accepted-bundle")) << "the old store is read, not written";
   unsigned long long accepted = 0;
-  ASSERT_TRUE(in >> accepted);
-  std::ofstream(world.cacheOf("alice") / "accepted-bundle") << accepted + 1 << "\n";
-  std::string err;
-  EXPECT_EQ(world.runTerminal("alice", "wait game\nquit\n", {}, nullptr, &err), 1);
-  EXPECT_NE(lastLine(err).find("older than bundle " + std::to_string(accepted + 1)), std::string::npos) << err;
+  ASSERT_TRUE(std::ifstream(kept[0]) >> accepted);
+
+  for (const fs::path& store : {kept[0], world.cacheOf("alice") / "accepted-bundle"}) {
+    fs::remove(kept[0]);
+    std::ofstream(store) << accepted + 1 << "\n";
+    std::string err;
+    EXPECT_EQ(world.runTerminal("alice", "wait game\nquit\n", {}, nullptr, &err), 1) << store;
+    EXPECT_NE(lastLine(err).find("older than bundle " + std::to_string(accepted + 1)), std::string::npos) << err;
+    fs::remove(store);
+  }
 }
 
 TEST_F(LoopbackFaultTest, MalformedFrameFromACallerClosesOnlyThatLink) {

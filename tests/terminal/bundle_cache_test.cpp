@@ -1,9 +1,12 @@
 // The per-host cache of client files: which cached files can be trusted, what
 // is reported to the host, and how a delivered file gets in (or does not).
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "net/manifest.h"
 #include "net/sha256.h"
@@ -82,13 +85,44 @@ TEST_F(BundleCacheTest, AChangedFileIsStaleTamperedAndLeftOutOfTheReport) {
   EXPECT_EQ(report.fileVersion, "");
 }
 
-TEST_F(BundleCacheTest, AcceptedVersionOnlyGrows) {
-  EXPECT_EQ(cache.acceptedVersion(), 0u);
-  EXPECT_TRUE(cache.recordAccepted(9));
-  EXPECT_TRUE(cache.recordAccepted(4));
-  EXPECT_EQ(cache.acceptedVersion(), 9u);
-  EXPECT_TRUE(cache.recordAccepted(12));
-  EXPECT_EQ(BundleCache(cache.folder()).acceptedVersion(), 12u);
+// A cached entry that is no regular file never counts as current, and the next
+// delivery puts a real file in its place without touching what a link points to.
+TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADelivery) {
+  const fs::path outside = dir.path() / "outside.wav";
+  std::ofstream(outside, std::ios::binary)
+      .write(reinterpret_cast<const char*>(files["cpvp5.wav"].data()), static_cast<std::streamsize>(files["cpvp5.wav"].size()));
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  };
+  const Case cases[] = {
+      {"link to the right bytes", [&](const fs::path& p) { fs::create_symlink(outside, p); }},
+      {"dangling link", [&](const fs::path& p) { fs::create_symlink(dir.path() / "nowhere", p); }},
+      {"folder", [](const fs::path& p) { fs::create_directories(p / "inner"); }},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  const net::Bytes& bytes = files["cpvp5.wav"];
+  for (const Case& c : cases) {
+    putAll();
+    fs::remove(cache.pathOf("cpvp5.wav"));
+    c.plant(cache.pathOf("cpvp5.wav"));
+    fs::create_symlink(dir.path() / "nowhere", cache.pathOf("cpvp5.wav.part"));
+
+    std::vector<std::string> tampered;
+    EXPECT_EQ(cache.staleFiles(manifest, &tampered), std::vector<std::string>{"cpvp5.wav"}) << c.what;
+    EXPECT_EQ(tampered, std::vector<std::string>{"cpvp5.wav"}) << c.what;
+    EXPECT_EQ(cache.report(manifest).files.size(), 7u) << c.what;
+
+    std::string error;
+    auto in = IncomingFile::open(cache, manifest, "cpvp5.wav", static_cast<std::uint32_t>(bytes.size()), error);
+    ASSERT_TRUE(in) << c.what << ": " << error;
+    ASSERT_TRUE(in->write(bytes, error)) << c.what << ": " << error;
+    ASSERT_TRUE(in->finish(net::sha256Of(bytes), error)) << c.what << ": " << error;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache.pathOf("cpvp5.wav")))) << c.what;
+    EXPECT_TRUE(cache.staleFiles(manifest).empty()) << c.what;
+    EXPECT_EQ(net::sha256OfFile(outside.string()), net::sha256Of(bytes)) << c.what << ": the link's target is untouched";
+    fs::remove_all(cache.pathOf("cpvp5.wav"));
+  }
 }
 
 TEST_F(BundleCacheTest, DeliveredFileOfTheManifestGetsInPlace) {

@@ -1,5 +1,5 @@
-// dealdesk.dll is loaded only when the bytes read through the open descriptor
-// are the signed ones, and then through that descriptor.
+// dealdesk.dll is loaded only when its bytes are the signed ones, and then
+// from a sealed copy of exactly those bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,16 +17,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ClientLibraryTest, DescriptorHashIsTheFileHashAndLeavesTheOffsetAlone) {
-  test::TempDir dir;
-  const fs::path file = dir.path() / "bytes";
-  std::ofstream(file, std::ios::binary) << std::string(200000, 'x') << "tail";
-  int fd = ::open(file.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::lseek(fd, 17, SEEK_SET), 17);
-  EXPECT_EQ(sha256OfDescriptor(fd), net::sha256OfFile(file.string()));
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 17);
+TEST(ClientLibraryTest, SealedCopyHoldsTheBytesAndCanNeverChange) {
+  const net::Bytes bytes(70000, 0x5A);
+  std::string error;
+  int fd = sealedCopy(bytes, error);
+  ASSERT_GE(fd, 0) << error;
+  net::Bytes back(bytes.size() + 1);
+  EXPECT_EQ(::pread(fd, back.data(), back.size(), 0), static_cast<ssize_t>(bytes.size()));
+  back.resize(bytes.size());
+  EXPECT_EQ(back, bytes);
+  const std::uint8_t other = 1;
+  EXPECT_EQ(::pwrite(fd, &other, 1, 0), -1) << "written after the seal";
+  EXPECT_EQ(::ftruncate(fd, 10), -1) << "shrunk after the seal";
+  EXPECT_EQ(::ftruncate(fd, 100000), -1) << "grown after the seal";
+  EXPECT_EQ(::fcntl(fd, F_GET_SEALS) & (F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW),
+            F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW);
   ::close(fd);
+}
+
+// A rival process rewriting the cached module in place right after it was
+// checked: what is loaded is still the checked bytes, never the new ones.
+TEST(ClientLibraryTest, FileRewrittenAfterTheCheckStillLoadsTheCheckedBytes) {
+  test::TempDir dir;
+  const fs::path copy = dir.path() / "dealdesk.dll";
+  fs::copy_file(DM_DEALDESK_DLL, copy);
+  auto signedHash = net::sha256OfFile(copy.string());
+  ASSERT_TRUE(signedHash);
+  const auto size = fs::file_size(copy);
+  bool rewritten = false;
+  ClientLibrary::afterCheckForTest = [&](const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    const std::string junk(size, '\x90');
+    rewritten = ::write(fd, junk.data(), junk.size()) == static_cast<ssize_t>(junk.size());
+    ::close(fd);
+  };
+  std::string error;
+  auto lib = ClientLibrary::load(copy.string(), *signedHash, error);
+  ClientLibrary::afterCheckForTest = nullptr;
+  ASSERT_TRUE(rewritten);
+  EXPECT_NE(net::sha256OfFile(copy.string()), signedHash) << "the file on disk did change";
+  ASSERT_TRUE(lib) << error;
+  EXPECT_NE(lib->PLUGINIT, nullptr);
 }
 
 TEST(ClientLibraryTest, LoadsTheVerifiedModuleAndFindsItsEntryPoints) {
@@ -64,7 +96,7 @@ TEST(ClientLibraryTest, RefusesASymbolicLinkAndAMissingFile) {
   auto hash = net::sha256OfFile(DM_DEALDESK_DLL);
   std::string error;
   EXPECT_FALSE(ClientLibrary::load(link.string(), *hash, error));
-  EXPECT_NE(error.find("cannot open the client module"), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot open " + link.string()), std::string::npos) << error;
   EXPECT_FALSE(ClientLibrary::load((dir.path() / "missing.dll").string(), *hash, error));
 }
 

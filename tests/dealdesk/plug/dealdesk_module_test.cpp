@@ -10,6 +10,7 @@
 
 #include "common/plug_message.h"
 #include "platform/sound/sound.h"
+#include "tests/platform/sound/wave_file.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
 #include "tests/dealdesk/plug/dealdesk_library.h"
@@ -138,7 +139,7 @@ TEST_F(DealdeskModuleTest, ExportsOnlyTheFourEntryPoints) {
 }
 
 TEST_F(DealdeskModuleTest, AScriptedGameReachesTheHostAsOpenTopTenScoreClose) {
-  snd::setSearchPath({DM_SOUNDS_DIR});
+  snd::setSounds(snd::test::wavesIn(DM_SOUNDS_DIR));
   ASSERT_EQ(init(), 1);
   ui::Form& game = form();
   EXPECT_TRUE(game.visible());
@@ -191,7 +192,7 @@ TEST_F(DealdeskModuleTest, AScriptedGameReachesTheHostAsOpenTopTenScoreClose) {
   lib().PLUGDESTROY(kInst);
   opened_.erase(kInst);
   EXPECT_FALSE(gameFormExists(&game));
-  snd::setSearchPath({});
+  snd::setSounds({});
 }
 
 TEST_F(DealdeskModuleTest, ExitConfirmedBeforeAnyProcessSendsOnlyTheClose) {

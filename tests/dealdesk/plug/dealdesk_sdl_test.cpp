@@ -12,6 +12,7 @@
 #include "common/plug_message.h"
 #include "platform/gfx/png.h"
 #include "platform/sound/sound.h"
+#include "tests/platform/sound/wave_file.h"
 #include "platform/ui/sdl/sdl.h"
 #include "platform/ui/ui.h"
 #include "tests/dealdesk/plug/dealdesk_library.h"
@@ -50,7 +51,7 @@ TEST(DealdeskSdlTest, ADealClickedThroughSdlShowsOnTheXServer) {
   setenv("DISPLAY", display, 1);
   ASSERT_TRUE(ui::selectBackend(ui::BackendKind::Sdl));
   snd::selectBackend(snd::BackendKind::Recording);
-  snd::setSearchPath({DM_SOUNDS_DIR});
+  snd::setSounds(snd::test::wavesIn(DM_SOUNDS_DIR));
   ASSERT_EQ(DealdeskLibrary::instance().error(), "");
   auto& lib = DealdeskLibrary::instance();
   TestTerminal::instance().reset();

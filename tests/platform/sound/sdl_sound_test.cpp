@@ -16,9 +16,7 @@ TEST(SdlSound, WithoutADeviceSoundsAreSkippedWithoutWaiting) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ASSERT_TRUE(ui::headless::use());
   ASSERT_TRUE(selectBackend(BackendKind::Sdl));
-  const auto file = std::filesystem::path(::testing::TempDir()) / "two_seconds.wav";
-  writeWave(file, 2000);
-  setSearchPath({file.parent_path()});
+  setSounds({{"two_seconds.wav", waveOfLength(2000)}});
   const auto start = std::chrono::steady_clock::now();
   play("two_seconds.wav", Wait::Yes);
   play("two_seconds.wav", Wait::No);

@@ -40,8 +40,7 @@ TEST(SdlSoundStall, AWaitedSoundEndsAfterItsLengthAndTheMarginWhenTheDeviceStall
   setenv("DM_SOUND_WAIT_MARGIN_MS", "300", 1);
   ASSERT_TRUE(ui::headless::use());
   ASSERT_TRUE(selectBackend(BackendKind::Sdl));
-  writeWave(dir / "four_seconds.wav", 4000);
-  setSearchPath({dir});
+  setSounds({{"four_seconds.wav", waveOfLength(4000)}});
 
   const auto start = std::chrono::steady_clock::now();
   play("four_seconds.wav", Wait::Yes);

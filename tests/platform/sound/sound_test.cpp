@@ -12,8 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Plays on the recording backend, with a cache folder, a second folder and a
-// current directory of its own.
+// Plays on the recording backend, with a current directory of its own.
 class SoundTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -21,17 +20,14 @@ protected:
     ASSERT_TRUE(selectBackend(BackendKind::Recording));
     root = fs::path(::testing::TempDir()) / ("sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
-    fs::create_directories(root / "cache");
-    fs::create_directories(root / "second");
-    fs::create_directories(root / "cwd");
+    fs::create_directories(root);
     previous = fs::current_path();
-    fs::current_path(root / "cwd");
-    setSearchPath({root / "cache", root / "second"});
+    fs::current_path(root);
     clearRecorded();
   }
   void TearDown() override {
     stop();
-    setSearchPath({});
+    setSounds({});
     fs::current_path(previous);
     fs::remove_all(root);
   }
@@ -39,28 +35,26 @@ protected:
   fs::path previous;
 };
 
-TEST_F(SoundTest, FilesAreFoundInTheSearchListInOrderThenTheCurrentDirectory) {
-  writeWave(root / "second" / "both.wav", 10);
-  writeWave(root / "cwd" / "both.wav", 10);
-  writeWave(root / "cwd" / "here.wav", 10);
-  writeWave(root / "cache" / "first.wav", 10);
-  writeWave(root / "second" / "first.wav", 10);
-  EXPECT_EQ(locate("first.wav"), root / "cache" / "first.wav");
-  EXPECT_EQ(locate("both.wav"), root / "second" / "both.wav");
-  EXPECT_EQ(locate("here.wav"), fs::path("here.wav"));
-  EXPECT_TRUE(locate("nowhere.wav").empty());
-}
-
-TEST_F(SoundTest, OnlyBareFileNamesAreLookedUp) {
-  writeWave(root / "cwd" / "x.wav", 10);
-  fs::create_directories(root / "cache" / "sub");
-  writeWave(root / "cache" / "sub" / "y.wav", 10);
-  for (const char* name : {"../cwd/x.wav", "sub/y.wav", "/etc/passwd", "", ".", "..", "sub\\y.wav"})
-    EXPECT_TRUE(locate(name).empty()) << name;
+TEST_F(SoundTest, OnlySoundsOfTheGivenSetPlayNeverAFileOfTheCurrentDirectory) {
+  writeWave(root / "here.wav", 10);
+  writeWave(root / "given.wav", 10);
+  setSounds({{"given.wav", waveOfLength(40)}, {"other.wav", waveOfLength(10)}});
+  play("given.wav", Wait::No);
+  play("here.wav", Wait::No);
+  setSounds({{"other.wav", waveOfLength(10)}});
+  play("given.wav", Wait::No);
+  play("other.wav", Wait::No);
+  const auto log = recorded();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_TRUE(log[0].found);
+  EXPECT_EQ(log[0].lengthMs, 40) << "the bytes given, not the file of that name beside the program";
+  EXPECT_FALSE(log[1].found) << "the current directory is never looked at";
+  EXPECT_FALSE(log[2].found) << "a new set replaces the old one";
+  EXPECT_TRUE(log[3].found);
 }
 
 TEST_F(SoundTest, AWaitedSoundBlocksForItsLengthOnTheUiClockWithoutDispatching) {
-  writeWave(root / "cache" / "cpvp1.wav", 250);
+  setSounds({{"cpvp1.wav", waveOfLength(250)}});
   ui::Timer t;
   t.setInterval(100);
   int ticks = 0;
@@ -81,8 +75,7 @@ TEST_F(SoundTest, AWaitedSoundBlocksForItsLengthOnTheUiClockWithoutDispatching) 
 }
 
 TEST_F(SoundTest, ASoundStillPlayingIsCutOffByTheNext) {
-  writeWave(root / "cache" / "long.wav", 300);
-  writeWave(root / "cache" / "tick.wav", 50);
+  setSounds({{"long.wav", waveOfLength(300)}, {"tick.wav", waveOfLength(50)}});
   play("long.wav", Wait::No);
   ui::headless::advance(100);
   play("tick.wav", Wait::No);
@@ -97,8 +90,8 @@ TEST_F(SoundTest, ASoundStillPlayingIsCutOffByTheNext) {
 }
 
 TEST_F(SoundTest, MissingAndUnplayableFilesAreSkippedInSilenceWithoutWaiting) {
-  writeWave(root / "cache" / "long.wav", 300);
-  std::ofstream(root / "cache" / "broken.wav") << "not a wave file at all";
+  const std::string text = "not a wave file at all";
+  setSounds({{"long.wav", waveOfLength(300)}, {"broken.wav", std::vector<std::uint8_t>(text.begin(), text.end())}});
   play("long.wav", Wait::No);
   const auto start = ui::app().now();
   play("missing.wav", Wait::Yes);

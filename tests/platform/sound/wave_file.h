@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,11 +58,26 @@ inline std::vector<std::uint8_t> waveBytes(const WaveSpec& s) {
 }
 
 // A mono 16-bit 22,050 Hz file of `ms` milliseconds.
-inline void writeWave(const std::filesystem::path& p, int ms) {
+inline std::vector<std::uint8_t> waveOfLength(int ms) {
   WaveSpec s;
   s.dataBytes = static_cast<std::uint32_t>(22050 * 2 * ms / 1000);
-  const auto bytes = waveBytes(s);
+  return waveBytes(s);
+}
+
+inline void writeWave(const std::filesystem::path& p, int ms) {
+  const auto bytes = waveOfLength(ms);
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Every *.wav file of `folder`, by name, as the terminal hands verified files over.
+inline std::map<std::string, std::vector<std::uint8_t>, std::less<>> wavesIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::vector<std::uint8_t>, std::less<>> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".wav") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
 }
 
 }  // namespace dm::snd::test

@@ -67,13 +67,10 @@ TEST(WaveHeader, AChunkSizeRunningPastTheEndIsRejectedWithoutReadingThere) {
 TEST(WaveHeader, AFileShorterThanItsHeaderSaysPlaysWhatItHolds) {
   WaveSpec s = wave(1, 1, 22050, 16, 44100);
   s.sampleBytes = 4410;
-  const auto bytes = waveBytes(s);
-  const auto path = std::filesystem::path(::testing::TempDir()) / "short.wav";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const auto info = readWaveHeader(path);
+  const auto info = parseWaveHeader(waveBytes(s));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->lengthMs(), 100);
-  EXPECT_FALSE(readWaveHeader(std::filesystem::path(::testing::TempDir()) / "missing.wav"));
+  EXPECT_EQ(info->dataBytes, 4410u);
 }
 
 }  // namespace
