@@ -109,6 +109,7 @@ int runSession(SessionOptions options, const Settings& settings) {
   options.cacheRoot = settings.cacheDir;
   options.transport = settings.transport;
   options.connectTimeout = settings.connectTimeout;
+  options.bounds = settings.bounds;
 
   TerminalWindow window;
   auto session = Session::create(std::move(options), window);

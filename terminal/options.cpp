@@ -19,6 +19,15 @@ std::optional<std::string> addTrustedKey(Settings& s, const std::string& value) 
   return std::nullopt;
 }
 
+cfg::OptionSetter<Settings> boundValue(int HostBounds::*field) {
+  return [field](Settings& s, const std::string& v) -> std::optional<std::string> {
+    auto n = cfg::parsePositiveCount(v);
+    if (!n) return "'" + v + "' is not a whole number of at least 1";
+    s.bounds.*field = *n;
+    return std::nullopt;
+  };
+}
+
 }  // namespace
 
 const cfg::OptionTable<Settings>& terminalOptions() {
@@ -47,6 +56,17 @@ const cfg::OptionTable<Settings>& terminalOptions() {
                                                                        {"tls", Transport::Tls}})},
       {{"connect-timeout", "T", "how long connecting may take, e.g. 10s or 500ms (default 10s)"},
        cfg::durationValue(&S::connectTimeout)},
+      {{"max-host-frame", "KIB", "the largest frame a host may send, in KiB (default 256)"},
+       boundValue(&HostBounds::maxFrameKiB)},
+      {{"max-dialog-units", "N",
+        "the widest and tallest dialog a host may show, and how far its controls may reach, in dialog units "
+        "(default 800)"},
+       boundValue(&HostBounds::maxDialogUnits)},
+      {{"max-dialog-font", "PT", "the largest font size of a host's dialog, in points (default 72)"},
+       boundValue(&HostBounds::maxDialogFont)},
+      {{"max-dialog-controls", "N", "the most controls (and texts) one host dialog may have (default 64)"},
+       boundValue(&HostBounds::maxDialogControls)},
+      {{"max-dialogs", "N", "the most host dialogs open at once (default 4)"}, boundValue(&HostBounds::maxDialogs)},
       {{"config", "PATH",
         "config file (default $XDG_CONFIG_HOME/drawmaster/drawmaster.conf); its lines are 'key = value' with "
         "the option names as keys",

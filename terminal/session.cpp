@@ -64,6 +64,7 @@ void Session::start() {
   o.transport = options_.transport == Transport::Tls ? net::TransportChoice::Tls : net::TransportChoice::Auto;
   o.program = kProgram;
   o.connectTimeout = options_.connectTimeout;
+  o.maxFrameBody = options_.bounds.maxFrameBytes();
   o.checkCertificate = [knownHosts = KnownHosts(options_.knownHostsFile), host = options_.hostLabel](
                            const std::string& fingerprint, std::string& refusal) mutable {
     if (auto problem = knownHosts.check(host, fingerprint)) {
@@ -104,7 +105,18 @@ void Session::onLinkDown(const net::LinkDown& down) {
   fail(down.reason.empty() ? "the link to the host was closed" : down.reason);
 }
 
+// Before login a host has nothing to say but the login's result (or why it
+// closes); a dialog or game message then is a host that means harm.
+bool Session::allowedBeforeLogin(const net::Message& message) const {
+  return std::holds_alternative<net::LoginResult>(message) || std::holds_alternative<net::Error>(message) ||
+         std::holds_alternative<net::Ping>(message);
+}
+
 void Session::onMessage(net::Message& message) {
+  if ((phase_ == Phase::Connecting || phase_ == Phase::LoggingIn) && !allowedBeforeLogin(message)) {
+    return refuse("the host sent a " + std::string(net::frameKindName(net::kindOf(message))) +
+                  " frame before login: refused");
+  }
   std::visit(Overloaded{
                  [this](const net::LoginResult& m) { onLoginResult(m); },
                  [this](const net::Manifest& m) { onManifest(m); },
@@ -168,6 +180,8 @@ void Session::onDeliveryBegin(const net::DeliveryBegin& begin) {
   if (phase_ != Phase::Checking) return refuse("the host began a delivery out of turn");
   deliveryTotal_ = begin.totalSize;
   deliveryDone_ = 0;
+  filesAnnounced_ = begin.fileCount;
+  filesBegun_ = 0;
   log("receiving " + std::to_string(begin.fileCount) + " client files, " + std::to_string(begin.totalSize) + " bytes");
   setPhase(Phase::Receiving, "Receiving the game files");
   window_.setProgress(0, deliveryTotal_, "0 of " + kilobytes(deliveryTotal_));
@@ -175,6 +189,9 @@ void Session::onDeliveryBegin(const net::DeliveryBegin& begin) {
 
 void Session::onFileBegin(const net::FileBegin& begin) {
   if (phase_ != Phase::Receiving || incoming_) return refuse("the host began a file out of turn");
+  if (++filesBegun_ > std::min<std::size_t>(filesAnnounced_, net::kBundleFiles.size())) {
+    return refuse("the host sent more files than the " + std::to_string(filesAnnounced_) + " it announced: refused");
+  }
   std::string error;
   incoming_ = IncomingFile::open(*cache_, *manifest_, begin.name, begin.size, error);
   if (!incoming_) return refuse(error);
@@ -248,6 +265,10 @@ void Session::onGameStart(const net::GameStart& start) {
 }
 
 void Session::onPlugData(const net::PlugData& data) {
+  if (phase_ == Phase::Starting || phase_ == Phase::Checking || phase_ == Phase::Receiving) {
+    return refuse("the host sent a plug-in message before the game started");
+  }
+  // After the game's end, messages the host sent before it heard of it may still come.
   if (phase_ != Phase::Playing || data.instance != game_) {
     return log("a message for instance " + std::to_string(data.instance) + ", which is not playing here, ignored");
   }
@@ -263,6 +284,12 @@ void Session::onDialogShow(const net::DialogShow& show) {
     log("the host's dialog for instance " + std::to_string(show.instance) + " cannot be read: closed at once");
     connector_->send(net::DialogClosed{show.instance, DM_DIALOG_COMMAND_OK});
     return;
+  }
+  if (auto problem = dialogProblem(show, *dialog, options_.bounds)) return refuse(*problem);
+  const auto open = static_cast<int>(dialogs_.size()) - static_cast<int>(dialogs_.count(show.instance));
+  if (open >= options_.bounds.maxDialogs) {
+    return refuse("the host opened more than the " + std::to_string(options_.bounds.maxDialogs) +
+                  " dialogs allowed at once (--max-dialogs): refused");
   }
   std::map<std::int32_t, std::string> texts;
   for (const auto& t : show.texts) texts[t.controlId] = t.text;

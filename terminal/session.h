@@ -47,6 +47,7 @@ struct SessionOptions {
   std::string knownHostsFile;
   std::string cacheRoot;
   AfterGame afterGame = AfterGame::StayInWindow;
+  HostBounds bounds;
 };
 
 enum class Phase {
@@ -92,6 +93,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onLinkUp(const net::LinkUp& up);
   void onLinkDown(const net::LinkDown& down);
   void onMessage(net::Message& message);
+  bool allowedBeforeLogin(const net::Message& message) const;
   void onLoginResult(const net::LoginResult& result);
   void onManifest(const net::Manifest& manifest);
   void onDeliveryBegin(const net::DeliveryBegin& begin);
@@ -129,6 +131,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<net::BundleManifest> manifest_;
   std::uint64_t deliveryTotal_ = 0, deliveryDone_ = 0;
   std::unique_ptr<IncomingFile> incoming_;
+  std::uint16_t filesAnnounced_ = 0, filesBegun_ = 0;
 
   std::unique_ptr<ClientLibrary> library_;
   std::uint32_t game_ = 0;

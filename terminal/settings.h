@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/manifest.h"
+#include "terminal/host_bounds.h"
 
 namespace dm::term {
 
@@ -25,6 +26,7 @@ struct Settings {
   std::vector<net::SigningPublicKey> extraKeys;  // trusted besides the build's key
   Transport transport = Transport::Auto;
   std::chrono::milliseconds connectTimeout{10000};
+  HostBounds bounds;             // what a host may make the terminal spend
   std::string script;            // test hook: scripted input, see script.h
   std::string configFile;        // the config file named by --config, if any
 };

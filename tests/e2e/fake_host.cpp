@@ -54,10 +54,14 @@ std::optional<net::Message> FakePeer::receive() {
   }
 }
 
-bool FakePeer::greetAndLogIn() {
-  if (!expect<net::Hello>()) return false;
+std::optional<net::Login> FakePeer::greet() {
+  if (!expect<net::Hello>()) return std::nullopt;
   send(net::Hello{net::kProtocolVersion, "fake-host"});
-  auto login = expect<net::Login>();
+  return expect<net::Login>();
+}
+
+bool FakePeer::greetAndLogIn() {
+  auto login = greet();
   if (!login) return false;
   send(net::LoginResult{net::LoginStatus::Accepted, login->user});
   return expect<net::StartGame>().has_value();

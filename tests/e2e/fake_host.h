@@ -30,6 +30,8 @@ class FakePeer {
     }
     return std::nullopt;
   }
+  // Answers Hello and waits for the Login.
+  std::optional<net::Login> greet();
   // Answers Hello and Login (accepting anyone) and waits for StartGame.
   bool greetAndLogIn();
   // Sends the build's manifest, waits for the cache report, delivers the

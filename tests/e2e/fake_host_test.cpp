@@ -9,6 +9,7 @@
 #include "common/plug_message.h"
 #include "net/manifest.h"
 #include "net/sha256.h"
+#include "platform/res/dialog_template.h"
 #include "tests/e2e/fake_host.h"
 #include "tests/e2e/loopback_world.h"
 
@@ -59,6 +60,29 @@ net::Manifest manifestForAbi(std::uint32_t abi) {
   parsed->platformAbi = abi;
   net::Bytes text = net::formatManifest(*parsed);
   return {text, net::signManifest(text, testKey().secretKey)};
+}
+
+// A dialog of `width` x `height` dialog units with `controls` static controls
+// in a font of `points`, as a host would show it for instance `inst`.
+net::DialogShow dialogShow(std::uint32_t inst, std::int16_t width, std::int16_t height, int controls = 1,
+                           std::uint16_t points = 8) {
+  res::DialogTemplate t;
+  t.rect = {10, 10, width, height};
+  t.style = res::dsPopup | res::dsVisible | res::dsCaption;
+  t.caption = "Hostile";
+  t.fontName = "MS Sans Serif";
+  t.pointSize = points;
+  for (int i = 0; i < controls; ++i) {
+    t.controls.push_back({"static", 100 + i, {4, static_cast<std::int16_t>(4 + i % 20), 40, 8}, res::dsChild | res::dsVisible, "x"});
+  }
+  return {inst, 1, "Hostile", res::encodeDialogTemplate(t), {{100, "text"}}};
+}
+
+// Logs in, then shows `show` as if a host plug-in did.
+FakeHost::Scenario showsAfterLogin(net::DialogShow show) {
+  return [show](FakePeer& peer) {
+    if (peer.greetAndLogIn()) peer.send(show);
+  };
 }
 
 class FakeHostTest : public ::testing::TestWithParam<Case> {};
@@ -136,6 +160,54 @@ const Case kCases[] = {
      },
      "this host's game needs platform ABI 2",
      trustingTestKey()},
+    {"DialogShowBeforeLogin",
+     [](FakePeer& peer) {
+       if (peer.greet()) peer.send(dialogShow(1, 100, 100));
+     },
+     "the host sent a DialogShow frame before login"},
+    {"PlugDataBeforeLogin",
+     [](FakePeer& peer) {
+       if (peer.greet()) peer.send(net::PlugData{1, net::Bytes{1, 0, 0}});
+     },
+     "the host sent a PlugData frame before login"},
+    {"PlugDataBeforeTheGameStarted",
+     [](FakePeer& peer) {
+       if (peer.greetAndLogIn()) peer.send(net::PlugData{1, net::Bytes{1, 0, 0}});
+     },
+     "plug-in message before the game started"},
+    {"DialogOf32767By32767Units", showsAfterLogin(dialogShow(2, 32767, 32767)),
+     "measures 32767 x 32767, more than the 800 allowed (--max-dialog-units)"},
+    {"DialogOfNegativeSize", showsAfterLogin(dialogShow(2, -20, 50)), "measures -20 x 50"},
+    {"DialogLargerThanTheSetting", showsAfterLogin(dialogShow(2, 145, 219)),
+     "measures 145 x 219, more than the 100 allowed (--max-dialog-units)", {"--max-dialog-units", "100"}},
+    {"DialogWithMoreControlsThanAllowed", showsAfterLogin(dialogShow(2, 200, 200, 65)),
+     "has controls: 65, more than the 64 allowed (--max-dialog-controls)"},
+    {"DialogInAHugeFont", showsAfterLogin(dialogShow(2, 200, 200, 1, 2000)),
+     "asks for a font of 2000, more than the 72 allowed (--max-dialog-font)"},
+    {"MoreDialogsAtOnceThanAllowed",
+     [](FakePeer& peer) {
+       if (!peer.greetAndLogIn()) return;
+       for (std::uint32_t inst = 10; inst < 13; ++inst) peer.send(dialogShow(inst, 100, 100));
+     },
+     "the host opened more than the 2 dialogs allowed at once (--max-dialogs)", {"--max-dialogs", "2"}},
+    {"FrameLargerThanTheLimit",
+     [](FakePeer& peer) {
+       // The header alone announces a 300 KiB dialog; no body follows.
+       if (peer.greetAndLogIn()) peer.write(net::Bytes{13, 0x00, 0xB0, 0x04, 0x00});
+     },
+     "DialogShow frame of 307200 bytes exceeds the limit of 262144"},
+    {"FrameLargerThanTheSetting",
+     [](FakePeer& peer) {
+       if (reachDelivery(peer)) sendFile(peer, "dealdesk.dll", builtBundleFile("dealdesk.dll"));
+     },
+     "FileChunk frame of 65536 bytes exceeds the limit of 64512", {"--max-host-frame", "63"}},
+    {"MoreFilesThanAnnounced",
+     [](FakePeer& peer) {
+       if (!reachDelivery(peer, 1)) return;
+       sendFile(peer, "cpvp1.wav", builtBundleFile("cpvp1.wav"));
+       sendFile(peer, "cpvp2.wav", builtBundleFile("cpvp2.wav"));
+     },
+     "the host sent more files than the 1 it announced"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FakeHostTest, ::testing::ValuesIn(kCases),
