@@ -76,7 +76,8 @@ Resources Resources::parse(Bytes directory, std::shared_ptr<const std::vector<st
     }
     Entry entry{static_cast<ResourceKind>(kind), id,
                 std::string_view(reinterpret_cast<const char*>(name.data()), name.size()), data};
-    if (!validName(entry.kind, entry.name) || (entry.kind == ResourceKind::version && id != 0)) {
+    // Only dialogs are numbered: a picture or version with a number could be listed but never found.
+    if (!validName(entry.kind, entry.name) || (entry.kind != ResourceKind::dialog && id != 0)) {
       return {};
     }
     result.entries_.push_back(entry);

@@ -178,6 +178,7 @@ TEST(ResourceDirectory, DamagedDirectoriesFindNothing) {
       {"data size wraps", [](Sample& s) { s.put32(Sample::entry(1) + 16, 0xFFFFFFFF); }},
       {"empty data", [](Sample& s) { s.put32(Sample::entry(2) + 16, 0); }},
       {"numbered version", [](Sample& s) { s.put16(Sample::entry(2) + 2, 1); }},
+      {"numbered picture", [](Sample& s) { s.put16(Sample::entry(0) + 2, 1); }},
       {"two dialogs 18", [](Sample& s) {
          s.put16(Sample::entry(0), 2);
          s.put16(Sample::entry(0) + 2, 18);
@@ -189,6 +190,7 @@ TEST(ResourceDirectory, DamagedDirectoriesFindNothing) {
     c.damage(sample);
     const auto r = Resources::copy(sample.bytes);
     EXPECT_TRUE(r.empty()) << c.fault;
+    EXPECT_TRUE(r.pictureNames().empty()) << c.fault;
     EXPECT_TRUE(r.picture("CDJOKER").empty()) << c.fault;
     EXPECT_TRUE(r.dialog(18).empty()) << c.fault;
     EXPECT_TRUE(r.version().empty()) << c.fault;
