@@ -2,12 +2,19 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dm {
 namespace {
+
+std::optional<SaveStep> endAtStep;
+
+void reached(SaveStep step) {
+  if (endAtStep == step) ::_exit(kSaveFaultExitStatus);
+}
 
 std::string directoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -45,10 +52,14 @@ bool mayReplace(const std::string& path, mode_t& mode) {
 bool syncDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  reached(SaveStep::BeforeDirectorySync);
   const bool synced = ::fsync(fd) == 0;
   ::close(fd);
   return synced;
 }
+
+// Temporary files are this and the six characters mkstemp adds.
+std::string tempPrefixOf(const std::string& path) { return directoryOf(path) + "/." + baseNameOf(path) + "."; }
 
 }  // namespace
 
@@ -85,18 +96,40 @@ bool replaceTopTenFile(const std::string& path, const TopTenBytes& bytes) {
   if (!mayReplace(path, mode)) return false;
   const std::string directory = directoryOf(path);
   // mkstemp gives every writer its own file, so two saves never write into one.
-  std::string temp = directory + "/." + baseNameOf(path) + ".XXXXXX";
+  std::string temp = tempPrefixOf(path) + "XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size());
+  if (ok) reached(SaveStep::AfterWrite);
+  ok = ok && ::fsync(fd) == 0;
+  if (ok) reached(SaveStep::AfterFileSync);
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
+  reached(SaveStep::AfterRename);
   // The rename is only durable once the directory entry itself reaches the disk.
   return syncDirectory(directory);
 }
+
+int removeStaleTopTenTemps(const std::string& path) {
+  const std::string prefix = tempPrefixOf(path);
+  const auto slash = prefix.rfind('/');
+  const std::string namePrefix = prefix.substr(slash + 1);
+  DIR* folder = ::opendir(prefix.substr(0, slash).c_str());
+  if (!folder) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() != namePrefix.size() + 6 || name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
+    removed += ::unlinkat(::dirfd(folder), name.c_str(), 0) == 0;
+  }
+  ::closedir(folder);
+  return removed;
+}
+
+void endProcessAtSaveStepForTest(std::optional<SaveStep> step) { endAtStep = step; }
 
 }  // namespace dm

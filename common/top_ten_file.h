@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/top_ten_table.h"
@@ -21,6 +22,19 @@ TopTenLoad readTopTenFile(const std::string& path, TopTenBytes& buffer);
 // removed and `path` is untouched. A `path` without any write permission bit, or
 // one that is not a regular file, is not replaced.
 bool replaceTopTenFile(const std::string& path, const TopTenBytes& bytes);
+
+// Removes the temporary files beside `path` (".TOPBOARD.DAT.XXXXXX") that saves
+// left when they died before their rename. Only while holding the table's lock:
+// then no save of any process is under way. Returns how many it removed.
+int removeStaleTopTenTemps(const std::string& path);
+
+// The steps of a save, in order, at which a test may end the process.
+enum class SaveStep { AfterWrite = 1, AfterFileSync, AfterRename, BeforeDirectorySync };
+inline constexpr int kSaveFaultExitStatus = 86;
+// Tests only: from now on a save reaching `step` ends the process at once with
+// _exit(kSaveFaultExitStatus), as a crash at that point would. Empty (the
+// default): saves run to their end.
+void endProcessAtSaveStepForTest(std::optional<SaveStep> step);
 
 }  // namespace dm
 

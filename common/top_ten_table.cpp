@@ -55,7 +55,15 @@ TopTenRecord TTopTenTable::RecordTopTenResult(std::string_view handle, int32_t s
   // Saving over a file we could not read would throw away every stored result.
   if (LoadTopTen(path) == TopTenLoad::Unreadable) return TopTenRecord::KeptUnreadableFile;
   InsertTopTen(handle, score);
-  return SaveTopTen(path) ? TopTenRecord::Saved : TopTenRecord::SaveFailed;
+  if (SaveTopTen(path)) return TopTenRecord::Saved;
+  removeStaleTopTenTemps(path);
+  return TopTenRecord::SaveFailed;
+}
+
+int removeStaleTopTenTempsAtStart(std::string_view fileName) {
+  const std::string path = topTenPath(fileName);
+  const TopTenFileLock lock(path);
+  return removeStaleTopTenTemps(path);
 }
 
 }  // namespace dm

@@ -63,6 +63,11 @@ struct TTopTenTable {
 
 static_assert(sizeof(TTopTenTable) == 660);
 
+// At start: under the file's lock, removes the temporary files that saves which
+// died before their rename left beside it (a failed save removes them too).
+// Returns how many it removed.
+int removeStaleTopTenTempsAtStart(std::string_view fileName = {});
+
 // The path an operation uses for `fileName`.
 std::string topTenPath(std::string_view fileName);
 

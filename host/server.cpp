@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 
+#include "common/top_ten_table.h"
 #include "host/account_store.h"
 #include "host/caller.h"
 #include "host/control_socket.h"
@@ -135,6 +136,9 @@ int serve(const Settings& settings) {
   }
   // The modules find "TOPBOARD.DAT" and the client files by bare name here.
   if (::chdir(dataDir.c_str()) != 0) return fail("cannot enter the data folder " + dataDir);
+  if (int stale = removeStaleTopTenTempsAtStart(kTopTenFileName)) {
+    logLine("removed " + std::to_string(stale) + " temporary files of " + kTopTenFileName + " left by saves that died");
+  }
   auto accounts = AccountStore::open(dataDir + "/" + kAccountsFile, error);
   if (!accounts) return fail(error);
 

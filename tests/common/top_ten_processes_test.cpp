@@ -1,73 +1,80 @@
-// Several host processes updating one "TOPBOARD.DAT": crashes and races.
+// Host processes updating one "TOPBOARD.DAT": saves that die at each step, and races.
 #include "common/top_ten_table.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/top_ten_file.h"
 #include "tests/common/top_ten_fixture.h"
 
 namespace dm {
 namespace {
 
-// A table the system itself could have written: lengths in range, scores never
-// increasing, and every handle one that was recorded.
-void expectValidTable(const std::string& path, const std::string& handlePrefix) {
-  const std::vector<uint8_t> bytes = test::readBytes(path);
-  ASSERT_EQ(bytes.size(), kTopTenFileSize);
-  const TTopTenTable table = test::tableFromFile(path);
-  for (std::size_t n = 0; n < kTopTenPlaces; ++n) {
-    const TTopTenEntry& e = table.entries[n];
-    EXPECT_LE(e.handleLength, kTopTenHandleCapacity) << "place " << n + 1;
-    if (!e.isFree()) {
-      EXPECT_EQ(e.Handle().substr(0, handlePrefix.size()), handlePrefix) << "place " << n + 1;
-    }
-    if (n > 0) {
-      EXPECT_LE(e.Score(), table.entries[n - 1].Score()) << "place " << n + 1;
-    }
+std::vector<std::string> tempFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".TOPBOARD.DAT.", 0) == 0) names.push_back(name);
   }
+  return names;
 }
 
-[[noreturn]] void recordForever(const std::string& path, int readyFd) {
-  TTopTenTable table{};
-  for (int32_t i = 1;; ++i) {
-    table.RecordTopTenResult("kid" + std::to_string(i % 1000), i, path);
-    if (i == 1) {
-      const char ready = 1;
-      (void)!::write(readyFd, &ready, 1);
-    }
-  }
-}
-
-TEST(TopTenProcesses, KillNineDuringSavesNeverLeavesABadFile) {
-  test::TempDir dir;
-  const std::string path = dir.file("TOPBOARD.DAT");
-  for (int round = 0; round < 6; ++round) {
-    SCOPED_TRACE(round);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+// A save that dies at any of its steps leaves the old table or the new one,
+// never a part of either, and the next start removes what it left behind.
+TEST(TopTenProcesses, ASaveEndedAtEachStepLeavesTheOldOrTheNewTableAndNoTempFileAfterTheNextStart) {
+  const struct {
+    SaveStep step;
+    bool newTable;  // the rename had happened
+  } cases[] = {
+      {SaveStep::AfterWrite, false},
+      {SaveStep::AfterFileSync, false},
+      {SaveStep::AfterRename, true},
+      {SaveStep::BeforeDirectorySync, true},
+  };
+  const std::vector<test::Result> before = test::padded({{"old", 900}});
+  const std::vector<test::Result> after = test::padded({{"old", 900}, {"new", 500}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    test::TempDir dir;
+    const std::string path = dir.file("TOPBOARD.DAT");
+    ASSERT_TRUE(test::tableOf({{"old", 900}}).SaveTopTen(path));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ::close(ready[0]);
-      recordForever(path, ready[1]);
+      endProcessAtSaveStepForTest(c.step);
+      TTopTenTable table{};
+      table.RecordTopTenResult("new", 500, path);
+      ::_exit(0);
     }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    // Different moments within the save cycle from round to round.
-    ::usleep(static_cast<useconds_t>(3000 + round * 1700));
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    expectValidTable(path, "kid");
-    TTopTenTable check{};
-    EXPECT_EQ(check.LoadTopTen(path), TopTenLoad::Loaded);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), kSaveFaultExitStatus) << "the save reached the step";
+    EXPECT_EQ(test::resultsOf(test::tableFromFile(path)), c.newTable ? after : before);
+    EXPECT_EQ(tempFilesIn(dir.path()).size(), c.newTable ? 0u : 1u);
+
+    EXPECT_EQ(removeStaleTopTenTempsAtStart(path), c.newTable ? 0 : 1);
+    EXPECT_TRUE(tempFilesIn(dir.path()).empty());
+    EXPECT_EQ(test::resultsOf(test::tableFromFile(path)), c.newTable ? after : before);
   }
+}
+
+TEST(TopTenProcesses, AFailedSaveRemovesTempFilesThatEarlierSavesLeft) {
+  test::TempDir dir;
+  const std::string path = dir.file("TOPBOARD.DAT");
+  ASSERT_TRUE(test::tableOf({{"old", 900}}).SaveTopTen(path));
+  std::ofstream(dir.file(".TOPBOARD.DAT.a1B2c3")) << "left by a crash";
+  std::ofstream(dir.file(".TOPBOARD.DAT.note")) << "not a temporary file of a save";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // read-only: the save fails
+  TTopTenTable table{};
+  EXPECT_EQ(table.RecordTopTenResult("new", 500, path), TopTenRecord::SaveFailed);
+  EXPECT_EQ(tempFilesIn(dir.path()), std::vector<std::string>{".TOPBOARD.DAT.note"});
 }
 
 // Each process's five best scores lie spread through its run, so any update that

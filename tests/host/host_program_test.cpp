@@ -356,6 +356,15 @@ TEST_F(HostProgram, ShutdownEndsRunningGamesAndRecordsThem) {
   EXPECT_EQ(topTen().entries[0].Score(), 77);
 }
 
+TEST_F(HostProgram, TempFilesThatDeadSavesLeftAreRemovedAtStart) {
+  const fs::path folder(data());
+  for (const char* name : {".TOPBOARD.DAT.Ab12Cd", ".TOPBOARD.DAT.zz99zz"}) std::ofstream(folder / name) << "part";
+  serve();
+  EXPECT_FALSE(fs::exists(folder / ".TOPBOARD.DAT.Ab12Cd"));
+  EXPECT_FALSE(fs::exists(folder / ".TOPBOARD.DAT.zz99zz"));
+  EXPECT_NE(host_->log().find("removed 2 temporary files of TOPBOARD.DAT"), std::string::npos) << host_->log();
+}
+
 struct CliCase {
   std::vector<std::string> args;
   int status;
