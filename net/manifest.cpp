@@ -26,8 +26,9 @@ std::vector<std::string_view> splitLines(std::string_view text, bool& endsWithNe
 }
 
 std::vector<std::string_view> words(std::string_view line) {
+  // Every space separates two words, so a doubled or trailing space gives an empty one.
   std::vector<std::string_view> out;
-  while (!line.empty()) {
+  while (true) {
     auto end = line.find(' ');
     out.push_back(line.substr(0, end));
     if (end == std::string_view::npos) break;
@@ -36,9 +37,10 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
+// Only the form formatManifest writes: no sign, no leading zero.
 template <typename T>
 bool number(std::string_view s, T& out) {
-  if (s.empty() || s.size() > 20) return false;
+  if (s.empty() || s.size() > 20 || (s[0] == '0' && s.size() > 1)) return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
@@ -92,7 +94,7 @@ std::optional<BundleManifest> parseManifest(ByteView bytes, std::string& error) 
     ManifestEntry e;
     std::optional<Sha256> hash;
     if (w.size() != 4 || w[0] != "file" || !number(w[2], e.size) ||
-        !(hash = sha256FromHex(w[3]))) {
+        !(hash = sha256FromHex(w[3])) || toHex(*hash) != w[3]) {
       return fail("line " + std::to_string(4 + i) + " is not \"file NAME SIZE SHA256\"");
     }
     if (w[1] != kBundleFiles[i]) {

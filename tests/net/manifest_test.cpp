@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "net/sha256.h"
 
 namespace dm::net {
@@ -47,6 +49,12 @@ TEST(Manifest, MalformedTextsAreRefusedWithTheLine) {
     s.replace(s.find(from), from.size(), to);
     return s;
   };
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string hash1 = toHex(sampleManifest().files[1].sha256);
+  ASSERT_NE(hash1, upper(hash1));
   struct Case {
     const char* name;
     std::string input;
@@ -62,6 +70,11 @@ TEST(Manifest, MalformedTextsAreRefusedWithTheLine) {
       {"short hash", replace("file cpvp7.wav 107 ", "file cpvp7.wav 107 0"), "line 11"},
       {"extra line", good + "file evil.so 1 " + std::string(64, '0') + "\n", "lines"},
       {"empty", "", "lines"},
+      {"version with a leading zero", replace("bundle-version 1766412000", "bundle-version 01766412000"), "line 2"},
+      {"size with a leading zero", replace("dealdesk.dll 100", "dealdesk.dll 0100"), "line 4"},
+      {"upper-case hash", replace(hash1, upper(hash1)), "line 5"},
+      {"trailing space", replace("bundle-version 1766412000", "bundle-version 1766412000 "), "line 2"},
+      {"doubled space", replace("file cpvp3.wav", "file  cpvp3.wav"), "line 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
