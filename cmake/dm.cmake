@@ -23,6 +23,13 @@ endif()
 # every target that can include Asio ends that.
 add_compile_definitions(ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
 
+if(DM_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz programs link the engine.
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Adds every existing subfolder of the current folder that has a CMakeLists.txt.
 function(dm_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
