@@ -96,6 +96,22 @@ TEST_F(LoopbackFaultTest, TamperedCachedModuleAndSoundAreRefusedThenFetchedAfres
   }
 }
 
+// A link in place of a cached file never loads (only regular files do), so it
+// must not count as current either: it is fetched afresh and replaced.
+TEST_F(LoopbackFaultTest, SymlinkedCachedModuleIsReplacedByAFreshDownload) {
+  ASSERT_EQ(world.runTerminal("alice", "wait game\nquit\n"), 0);
+  const fs::path cache = world.cacheOf("alice");
+  const fs::path moved = world.root() / "moved-dealdesk.dll";
+  fs::rename(cache / "dealdesk.dll", moved);
+  fs::create_symlink(moved, cache / "dealdesk.dll");
+
+  std::string err;
+  ASSERT_EQ(world.runTerminal("alice", kFullGameScript, {}, nullptr, &err), 0) << err;
+  EXPECT_NE(err.find("cached dealdesk.dll is no regular file: fetching it afresh"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache / "dealdesk.dll")));
+  EXPECT_EQ(net::sha256Of(readBytes(cache / "dealdesk.dll")), net::sha256Of(readBytes(moved)));
+}
+
 TEST_F(LoopbackFaultTest, ManifestSignedByAnotherKeyIsRefusedUnlessThatKeyIsTrusted) {
   const auto other = net::makeSigningKeyPair();
   const net::Bytes manifest = readBytes(fs::path(world.dataDir()) / "dealdesk.manifest");
