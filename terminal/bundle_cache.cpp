@@ -45,7 +45,7 @@ std::vector<std::string> BundleCache::staleFiles(const net::BundleManifest& mani
 
 std::optional<net::Bytes> BundleCache::verifiedBytes(const net::ManifestEntry& entry) const {
   std::string error;
-  return readVerifiedFile(pathOf(entry.name).string(), entry.sha256, error);
+  return readVerifiedFile(pathOf(entry.name).string(), entry, error);
 }
 
 namespace {

@@ -36,9 +36,9 @@ int sealedCopy(net::ByteView bytes, std::string& error) {
   return fd;
 }
 
-std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, const net::Sha256& expected,
+std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, const net::ManifestEntry& signedAs,
                                                    std::string& error) {
-  auto bytes = readVerifiedFile(path, expected, error);
+  auto bytes = readVerifiedFile(path, signedAs, error);
   if (!bytes) return nullptr;
   if (afterCheckForTest) afterCheckForTest(path);
   int fd = sealedCopy(*bytes, error);
@@ -53,7 +53,7 @@ std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, cons
   }
   std::unique_ptr<ClientLibrary> lib(new ClientLibrary);
   lib->handle_ = handle;
-  lib->sha256_ = expected;
+  lib->sha256_ = signedAs.sha256;
   static_cast<DealdeskEntryPoints&>(*lib) = DealdeskEntryPoints::lookUp(handle);
   if (const char* missing = lib->firstMissing()) {
     error = std::string("the client module has no entry point ") + missing;

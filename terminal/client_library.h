@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "net/messages.h"
+#include "net/manifest.h"
 #include "runtime_api/plugin_loader.h"
 
 namespace dm::term {
@@ -19,9 +19,9 @@ namespace dm::term {
 class ClientLibrary : public DealdeskEntryPoints {
  public:
   // Nothing and `error` (one line) when the file cannot be read, is no regular
-  // file, its bytes do not hash to `expected`, the loader refuses it or an
-  // entry point is missing.
-  static std::unique_ptr<ClientLibrary> load(const std::string& path, const net::Sha256& expected,
+  // file, is not the size and SHA-256 it was signed with, the loader refuses it
+  // or an entry point is missing.
+  static std::unique_ptr<ClientLibrary> load(const std::string& path, const net::ManifestEntry& signedAs,
                                              std::string& error);
   // Leaves the module loaded (see client_library.cpp).
   ~ClientLibrary();

@@ -223,7 +223,7 @@ bool Session::loadClientModule(std::string& error) {
   }
   if (library_ && library_->sha256() == entry->sha256) return true;
   library_.reset();
-  library_ = ClientLibrary::load(cache_->pathOf(entry->name).string(), entry->sha256, error);
+  library_ = ClientLibrary::load(cache_->pathOf(entry->name).string(), *entry, error);
   return library_ != nullptr;
 }
 
@@ -231,7 +231,7 @@ bool Session::loadClientModule(std::string& error) {
 bool Session::loadSounds(snd::SoundFiles& sounds, std::string& error) {
   for (const auto& entry : manifest_->files) {
     if (entry.name == net::kBundleFiles[0]) continue;
-    auto bytes = readVerifiedFile(cache_->pathOf(entry.name).string(), entry.sha256, error);
+    auto bytes = readVerifiedFile(cache_->pathOf(entry.name).string(), entry, error);
     if (!bytes) return false;
     sounds[entry.name] = std::move(*bytes);
   }

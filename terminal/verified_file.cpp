@@ -14,11 +14,13 @@ namespace dm::term {
 
 namespace {
 
-// A client file is a few hundred kilobytes; this only keeps a huge file
-// planted in the cache from being read into memory.
-constexpr off_t kLargestClientFile = 64 << 20;
+std::string mismatch(const std::string& path) {
+  return "bad file: " + std::filesystem::path(path).filename().string() +
+         " does not match the signed manifest: refused";
+}
 
-std::optional<net::Bytes> readRegularFile(const std::string& path, std::string& error) {
+// Reads `size` bytes and no more: the signed size bounds what a planted file costs.
+std::optional<net::Bytes> readRegularFile(const std::string& path, std::uint32_t size, std::string& error) {
   // O_NONBLOCK: a pipe planted under the name must not hang the terminal.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
@@ -26,15 +28,19 @@ std::optional<net::Bytes> readRegularFile(const std::string& path, std::string& 
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestClientFile) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = "cannot use " + path + ": not a regular file of a client file's size";
+    error = "cannot use " + path + ": not a regular file";
     return std::nullopt;
   }
-  net::Bytes bytes(static_cast<std::size_t>(st.st_size));
+  if (st.st_size != static_cast<off_t>(size)) {
+    ::close(fd);
+    error = mismatch(path);
+    return std::nullopt;
+  }
+  net::Bytes bytes(size);
   std::size_t done = 0;
-  while (true) {
-    if (done == bytes.size()) bytes.resize(done + 4096);  // the file may have grown since fstat
+  while (done < bytes.size()) {
     ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -44,7 +50,6 @@ std::optional<net::Bytes> readRegularFile(const std::string& path, std::string& 
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
-    if (done > static_cast<std::size_t>(kLargestClientFile)) break;
   }
   ::close(fd);
   bytes.resize(done);
@@ -53,12 +58,12 @@ std::optional<net::Bytes> readRegularFile(const std::string& path, std::string& 
 
 }  // namespace
 
-std::optional<net::Bytes> readVerifiedFile(const std::string& path, const net::Sha256& expected, std::string& error) {
-  auto bytes = readRegularFile(path, error);
+std::optional<net::Bytes> readVerifiedFile(const std::string& path, const net::ManifestEntry& signedAs,
+                                           std::string& error) {
+  auto bytes = readRegularFile(path, signedAs.size, error);
   if (!bytes) return std::nullopt;
-  if (net::sha256Of(*bytes) != expected) {
-    error = "bad file: " + std::filesystem::path(path).filename().string() +
-            " does not match the signed manifest: refused";
+  if (net::sha256Of(*bytes) != signedAs.sha256) {
+    error = mismatch(path);
     return std::nullopt;
   }
   return bytes;

@@ -8,13 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "net/messages.h"
+#include "net/manifest.h"
 
 namespace dm::term {
 
 // The whole of `path` when it is a regular file (not reached through a symbolic
-// link) whose bytes hash to `expected`; nothing and `error` (one line) otherwise.
-std::optional<net::Bytes> readVerifiedFile(const std::string& path, const net::Sha256& expected, std::string& error);
+// link) of the signed size whose bytes hash to the signed SHA-256; nothing and
+// `error` (one line) otherwise. No more than the signed size is ever read.
+std::optional<net::Bytes> readVerifiedFile(const std::string& path, const net::ManifestEntry& signedAs,
+                                           std::string& error);
 
 // True when `path` is there but no regular file: a symbolic link, a folder, a
 // pipe. Such an entry never counts as a cached copy and is replaced.

@@ -17,6 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The manifest entry a file would have if it was signed as it is now.
+net::ManifestEntry signedAsNow(const fs::path& file) {
+  return {file.filename().string(), static_cast<std::uint32_t>(fs::file_size(file)), *net::sha256OfFile(file.string())};
+}
+
 TEST(ClientLibraryTest, SealedCopyHoldsTheBytesAndCanNeverChange) {
   const net::Bytes bytes(70000, 0x5A);
   std::string error;
@@ -41,9 +46,8 @@ TEST(ClientLibraryTest, FileRewrittenAfterTheCheckStillLoadsTheCheckedBytes) {
   test::TempDir dir;
   const fs::path copy = dir.path() / "dealdesk.dll";
   fs::copy_file(DM_DEALDESK_DLL, copy);
-  auto signedHash = net::sha256OfFile(copy.string());
-  ASSERT_TRUE(signedHash);
-  const auto size = fs::file_size(copy);
+  const net::ManifestEntry signedAs = signedAsNow(copy);
+  const auto size = signedAs.size;
   bool rewritten = false;
   ClientLibrary::afterCheckForTest = [&](const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
@@ -53,51 +57,62 @@ TEST(ClientLibraryTest, FileRewrittenAfterTheCheckStillLoadsTheCheckedBytes) {
     ::close(fd);
   };
   std::string error;
-  auto lib = ClientLibrary::load(copy.string(), *signedHash, error);
+  auto lib = ClientLibrary::load(copy.string(), signedAs, error);
   ClientLibrary::afterCheckForTest = nullptr;
   ASSERT_TRUE(rewritten);
-  EXPECT_NE(net::sha256OfFile(copy.string()), signedHash) << "the file on disk did change";
+  EXPECT_NE(net::sha256OfFile(copy.string()), signedAs.sha256) << "the file on disk did change";
   ASSERT_TRUE(lib) << error;
   EXPECT_NE(lib->PLUGINIT, nullptr);
 }
 
 TEST(ClientLibraryTest, LoadsTheVerifiedModuleAndFindsItsEntryPoints) {
-  auto expected = net::sha256OfFile(DM_DEALDESK_DLL);
-  ASSERT_TRUE(expected);
+  const net::ManifestEntry signedAs = signedAsNow(DM_DEALDESK_DLL);
   std::string error;
-  auto lib = ClientLibrary::load(DM_DEALDESK_DLL, *expected, error);
+  auto lib = ClientLibrary::load(DM_DEALDESK_DLL, signedAs, error);
   ASSERT_TRUE(lib) << error;
   EXPECT_NE(lib->PLUGINIT, nullptr);
   EXPECT_NE(lib->PLUGPROCESS, nullptr);
   EXPECT_NE(lib->PLUGCOMMAND, nullptr);
   EXPECT_NE(lib->PLUGDESTROY, nullptr);
-  EXPECT_EQ(lib->sha256(), *expected);
+  EXPECT_EQ(lib->sha256(), signedAs.sha256);
 }
 
 TEST(ClientLibraryTest, RefusesAModuleWhoseBytesAreNotTheSignedOnes) {
-  test::TempDir dir;
-  const fs::path copy = dir.path() / "dealdesk.dll";
-  fs::copy_file(DM_DEALDESK_DLL, copy);
-  auto signedHash = net::sha256OfFile(copy.string());
-  {
-    std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(100);
-    f.put('\x7f');
+  const struct {
+    const char* what;
+    void (*damage)(const fs::path&);
+  } cases[] = {
+      {"a byte changed",
+       [](const fs::path& f) {
+         std::fstream s(f, std::ios::in | std::ios::out | std::ios::binary);
+         s.seekp(100);
+         s.put('\x7f');
+       }},
+      {"a byte added", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app).put('\0'); }},
+      {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1); }},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    const fs::path copy = dir.path() / "dealdesk.dll";
+    fs::copy_file(DM_DEALDESK_DLL, copy);
+    const net::ManifestEntry signedAs = signedAsNow(copy);
+    c.damage(copy);
+    std::string error;
+    EXPECT_FALSE(ClientLibrary::load(copy.string(), signedAs, error)) << c.what;
+    EXPECT_NE(error.find("bad file: dealdesk.dll does not match the signed manifest"), std::string::npos)
+        << c.what << ": " << error;
   }
-  std::string error;
-  EXPECT_FALSE(ClientLibrary::load(copy.string(), *signedHash, error));
-  EXPECT_NE(error.find("does not match the signed manifest"), std::string::npos) << error;
 }
 
 TEST(ClientLibraryTest, RefusesASymbolicLinkAndAMissingFile) {
   test::TempDir dir;
   const fs::path link = dir.path() / "dealdesk.dll";
   fs::create_symlink(DM_DEALDESK_DLL, link);
-  auto hash = net::sha256OfFile(DM_DEALDESK_DLL);
+  const net::ManifestEntry signedAs = signedAsNow(DM_DEALDESK_DLL);
   std::string error;
-  EXPECT_FALSE(ClientLibrary::load(link.string(), *hash, error));
+  EXPECT_FALSE(ClientLibrary::load(link.string(), signedAs, error));
   EXPECT_NE(error.find("cannot open " + link.string()), std::string::npos) << error;
-  EXPECT_FALSE(ClientLibrary::load((dir.path() / "missing.dll").string(), *hash, error));
+  EXPECT_FALSE(ClientLibrary::load((dir.path() / "missing.dll").string(), signedAs, error));
 }
 
 }  // namespace
