@@ -50,7 +50,10 @@ std::optional<THand> parseHand(std::string_view text, std::string& error) {
   for (size_t i = 0; i < cards.size() && i < hand.size(); ++i) {
     const std::optional<TCardValue> card = parseCard(cards[i]);
     if (!card) {
-      error = "\"" + std::string(cards[i]) + "\" is not a card: write a rank A 2-9 T J Q K and a suit S H C D, e.g. AS or TH";
+      // Built apart and moved in: `"\"" + std::string` trips GCC 12's -Wrestrict at -O2.
+      std::string why(1, '"');
+      why.append(cards[i]).append("\" is not a card: write a rank A 2-9 T J Q K and a suit S H C D, e.g. AS or TH");
+      error = std::move(why);
       return std::nullopt;
     }
     for (size_t j = 0; j < i; ++j) {

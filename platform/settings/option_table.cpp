@@ -8,9 +8,11 @@ namespace {
 
 constexpr std::size_t kHelpWidth = 80;
 
+// Appended piece by piece: `"literal" + std::string` trips GCC 12's -Wrestrict at -O2.
 std::string flagColumn(const OptionInfo& row) {
-  std::string text = "  --" + std::string(row.name);
-  if (!row.placeholder.empty()) text += " " + std::string(row.placeholder);
+  std::string text = "  --";
+  text.append(row.name);
+  if (!row.placeholder.empty()) text.append(" ").append(row.placeholder);
   return text;
 }
 
