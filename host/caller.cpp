@@ -156,6 +156,7 @@ void Caller::onMessage(net::Message&& message) {
 
 void Caller::onClose(const net::CloseInfo& info) {
   log("link closed: " + info.reason);
+  if (info.cause == net::CloseCause::Backlog) boundHit("max-queued-output");
   state_ = State::Gone;
   throttleTimer_.cancel();
   delivery_.reset();

@@ -181,7 +181,10 @@ int serve(const Settings& settings) {
            callers[nextCaller++] = caller;
            caller->start();
          },
-         [](const std::string& peer, const std::string& reason) { logLine(peer + ": turned away: " + reason); },
+         [](const std::string& peer, const std::string& reason) {
+           boundHit("connections");
+           logLine(peer + ": turned away: " + reason);
+         },
          [](const std::string& line) { logLine(line); }});
   } catch (const std::system_error& e) {
     return fail("cannot listen on " + settings.listen + ": " + e.code().message());

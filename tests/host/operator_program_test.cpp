@@ -57,8 +57,9 @@ class OperatorView : public HostProgram {
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
   }
-  void serveWithMetrics() {
-    serve({"--metrics", "127.0.0.1:0"});
+  void serveWithMetrics(std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), {"--metrics", "127.0.0.1:0"});
+    serve(extra);
     ASSERT_TRUE(host_->waitForLog("metrics at http://127.0.0.1:")) << host_->log();
     metricsPort_ = portAfter(host_->log(), "metrics at http://127.0.0.1:");
     ASSERT_NE(metricsPort_, 0) << host_->log();
@@ -114,6 +115,23 @@ TEST_F(OperatorView, StatusAndMetricsFollowACallerThatLogsInAndPlays) {
     EXPECT_EQ(line.rfind("time=", 0), 0u) << line;
     EXPECT_NE(line.find(" app=drawmaster-host msg="), std::string::npos) << line;
   }
+}
+
+TEST_F(OperatorView, BoundsHitAreCountedByTheirSetting) {
+  serveWithMetrics({"--login-attempts", "1", "--max-callers-per-address", "1"});
+  {
+    TestTerminal guesser(host_->port());
+    ASSERT_TRUE(guesser.up());
+    guesser.send(net::Login{net::LoginMethod::Password, "alice", "a wrong guess"});
+    EXPECT_EQ(guesser.down(), "the host says: too many failed logins");
+  }
+  auto alice = loggedIn("alice", kAlicePassword);
+  TestTerminal second(host_->port());
+  second.down();
+  ASSERT_TRUE(host_->waitForLog("turned away")) << host_->log();
+  std::string page = metricsPage();
+  EXPECT_EQ(sample(page, "drawmaster_bounds_hit_total{bound=\"login-attempts\"}"), 1) << page;
+  EXPECT_EQ(sample(page, "drawmaster_bounds_hit_total{bound=\"connections\"}"), 1) << page;
 }
 
 TEST_F(OperatorView, ControlSocketAnswersOnlyTheHostsOwnUser) {
