@@ -27,7 +27,7 @@ std::string httpGet(std::uint16_t port, const std::string& path) {
     timeval wait{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
       char buffer[4096];
       for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
     }
@@ -153,7 +153,8 @@ TEST_F(OperatorView, ControlSocketAnswersOnlyTheHostsOwnUser) {
     a.sun_family = AF_UNIX;
     std::strncpy(a.sun_path, socketPath.c_str(), sizeof a.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(4);
-    ssize_t sent = ::write(fd, "status\n", 7);
+    // The host may close before reading: no SIGPIPE, only a failed send.
+    ssize_t sent = ::send(fd, "status\n", 7, MSG_NOSIGNAL);
     char c;
     ::_exit(sent == 7 && ::read(fd, &c, 1) > 0 ? 1 : 0);
   }
