@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cassert>
 #include <cstdint>
 
@@ -7,7 +6,7 @@
 // The evaluator is the hot loop of the rules (the benchmark runs it over every
 // hand), so it answers from a table instead of grouping and sorting each time.
 // Without a flush, Win and Marks depend only on the five ranks in position
-// order: 13^5 rank patterns, each classified once, on first use. A flush has
+// order: 13^5 rank patterns, each classified once, by the compiler. A flush has
 // five distinct ranks, so its pattern's class tells a plain flush from a
 // straight flush and from the royal flush.
 
@@ -67,76 +66,69 @@ constexpr PositionTables makePositionTables() {
 
 constexpr PositionTables kPositions = makePositionTables();
 
-// Class in the top three bits, marks by position (bit 0 is position 1) below.
-uint8_t classifyPattern(int pattern) {
-  int rank[kHandSize];
-  for (int position = kHandSize - 1; position >= 0; --position) {
-    rank[position] = pattern % kRanks;
-    pattern /= kRanks;
-  }
-  int count[kRanks] = {};
-  for (int r : rank) {
-    ++count[r];
-  }
-  uint8_t marks = 0;
-  int pairs = 0, triples = 0, quads = 0;
-  bool highPair = false;
-  uint32_t rankMask = 0;
-  for (int position = 0; position < kHandSize; ++position) {
-    const int r = rank[position];
-    rankMask |= 1u << r;
-    if (count[r] >= 2) {
-      marks |= static_cast<uint8_t>(1u << position);
-    }
-  }
-  for (int r = 0; r < kRanks; ++r) {
-    pairs += count[r] == 2;
-    triples += count[r] == 3;
-    quads += count[r] == 4;
-    highPair = highPair || (count[r] >= 2 && (r == 0 || r >= 10));
-  }
+// Class in the top three bits, marks by position (bit 0 is position 1) below,
+// from what the five ranks share: the count of equal position pairs tells the
+// groups apart (1 pair, 2 two pair, 3 three, 4 full house, 6 four).
+constexpr uint8_t classifyPattern(uint32_t rankMask, uint32_t marks, int equalPairs, int pairedRank) {
   // Ranks are 0 for the Ace up to 12 for the King here.
   constexpr uint32_t kAceHigh = 1u << 0 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12;
-  const uint32_t lowest = rankMask & (~rankMask + 1);
   PatternClass cls = pcNothing;
-  if (quads == 1) {
-    cls = pcFourOfAKind;
-  } else if (triples == 1) {
-    cls = pairs == 1 ? pcFullHouse : pcThreeOfAKind;
-  } else if (pairs == 2) {
-    cls = pcTwoPair;
-  } else if (pairs == 1) {
-    cls = highPair ? pcJacksOrBetter : pcNothing;
-  } else if (rankMask == kAceHigh) {
-    cls = pcAceHighStraight;
-  } else if (rankMask == lowest * 0b11111) {
-    cls = pcStraight;
+  switch (equalPairs) {
+    case 6: cls = pcFourOfAKind; break;
+    case 4: cls = pcFullHouse; break;
+    case 3: cls = pcThreeOfAKind; break;
+    case 2: cls = pcTwoPair; break;
+    case 1: cls = pairedRank == 0 || pairedRank >= 10 ? pcJacksOrBetter : pcNothing; break;
+    case 0:
+      if (rankMask == kAceHigh) {
+        cls = pcAceHighStraight;
+      } else if (rankMask == (rankMask & (~rankMask + 1)) * 0b11111) {
+        cls = pcStraight;
+      }
+      break;
+    default: break;
   }
-  if (cls != pcNothing) {
-    marks = kAllMarks;
-  }
-  return static_cast<uint8_t>(cls << 5 | marks);
+  return static_cast<uint8_t>(cls << 5 | (cls != pcNothing ? kAllMarks : marks));
 }
 
 struct PatternTable {
-  PatternTable() {
-    for (int pattern = 0; pattern < kPatterns; ++pattern) {
-      entry[pattern] = classifyPattern(pattern);
-    }
-  }
   uint8_t entry[kPatterns];
 };
 
-// Built on first use, so programs that link the rules but never evaluate a
-// hand do not pay for it. The evaluator reads the pointer and leaves the
-// building to a cold tail call, which keeps its own path free of the guard.
-std::atomic<const PatternTable*> gPatternTable{nullptr};
-
-[[gnu::cold, gnu::noinline]] THandResult evaluateFirstHand(const THand& hand) {
-  static const PatternTable table;
-  gPatternTable.store(&table, std::memory_order_release);
-  return EvaluateHand(hand);
+// Walks the patterns in index order, carrying what the earlier positions share,
+// so each entry costs a few comparisons: cheap enough to evaluate at compile time.
+constexpr void fillPatterns(PatternTable& table, int (&rank)[kHandSize], int position, int index,
+                            uint32_t rankMask, uint32_t marks, int equalPairs, int pairedRank) {
+  for (int r = 0; r < kRanks; ++r) {
+    uint32_t nextMarks = marks;
+    int nextPairs = equalPairs;
+    int nextPaired = pairedRank;
+    for (int earlier = 0; earlier < position; ++earlier) {
+      if (rank[earlier] == r) {
+        nextMarks |= 1u << earlier | 1u << position;
+        ++nextPairs;
+        nextPaired = r;
+      }
+    }
+    if (position == kHandSize - 1) {
+      table.entry[index + r] = classifyPattern(rankMask | 1u << r, nextMarks, nextPairs, nextPaired);
+    } else {
+      rank[position] = r;
+      fillPatterns(table, rank, position + 1, (index + r) * kRanks, rankMask | 1u << r, nextMarks, nextPairs,
+                   nextPaired);
+    }
+  }
 }
+
+constexpr PatternTable makePatternTable() {
+  PatternTable table{};
+  int rank[kHandSize] = {};
+  fillPatterns(table, rank, 0, 0, 0, 0, 0, 0);
+  return table;
+}
+
+// In the program's read-only data: no first hand pays for building it.
+constexpr PatternTable kPatternTable = makePatternTable();
 
 // The result of every table entry, by [flush][entry]: a flush marks all five.
 struct ResultTables {
@@ -177,11 +169,7 @@ THandResult EvaluateHand(const THand& hand) {
   assert(isDistinctDeck(hand) && "EvaluateHand needs five distinct cards of 1..52");
   const uint64_t sum = kPositions.part[0][hand[0]] + kPositions.part[1][hand[1]] + kPositions.part[2][hand[2]] +
                        kPositions.part[3][hand[3]] + kPositions.part[4][hand[4]];
-  const PatternTable* patterns = gPatternTable.load(std::memory_order_acquire);
-  if (patterns == nullptr) [[unlikely]] {
-    return evaluateFirstHand(hand);
-  }
-  const uint8_t entry = patterns->entry[static_cast<uint32_t>(sum)];
+  const uint8_t entry = kPatternTable.entry[static_cast<uint32_t>(sum)];
   // A suit nibble reaches 5 exactly when all five cards share the suit.
   const bool flush = (((sum >> 32) + 0x3333) & 0x8888) != 0;
   return kResults.result[flush][entry];
