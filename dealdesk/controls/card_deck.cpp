@@ -47,8 +47,7 @@ void TCardDeck::setStretch(bool on) {
 }
 
 void TCardDeck::paint(gfx::Canvas& canvas) {
-  gfx::Picture picture;
-  loadCardPicture(CardPictureName(value_), picture);
+  const gfx::Picture& picture = cardPicture(CardPictureName(value_));
   if (picture.empty()) return;
   if (stretch_) {
     canvas.stretchPicture(clientRect(), picture);

@@ -16,10 +16,11 @@ namespace dm {
 // goes back to the module's own resources.
 void setCardPictureStore(res::Resources store);
 
-// Decodes the picture stored under `name` (case ignored) into `out`; `out` is
-// left empty when there is no such picture or it does not decode. Nothing is
-// kept between calls: each call reads the store anew.
-void loadCardPicture(std::string_view name, gfx::Picture& out);
+// The picture stored under `name` (case ignored), decoded on its first use and
+// kept with the store: a module's pictures never change once it is loaded, and
+// every paint of a card asks again. Empty when there is no such picture or it
+// does not decode. The reference holds until the store is replaced.
+const gfx::Picture& cardPicture(std::string_view name);
 
 }  // namespace dm
 

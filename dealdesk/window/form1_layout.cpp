@@ -20,11 +20,7 @@ const gfx::Font kPayTableFont{"Arial", FontStyle::Bold, 13, gfx::clRed};
 const gfx::Font kLampButtonFont{std::string(gfx::systemFontName), FontStyle::Bold,
                                 gfx::systemFontHeight, gfx::clRed};
 
-gfx::Picture picture(std::string_view name) {
-  gfx::Picture out;
-  loadCardPicture(name, out);
-  return out;
-}
+gfx::Picture picture(std::string_view name) { return cardPicture(name); }
 
 template <class T>
 T* place(ui::WinControl& parent, const char* name, int left, int top, int width, int height) {

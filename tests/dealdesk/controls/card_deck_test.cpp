@@ -1,7 +1,10 @@
 #include "dealdesk/controls/card_deck.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "dealdesk/controls/card_pictures.h"
 #include "platform/gfx/bmp.h"
@@ -42,11 +45,7 @@ res::Resources storeOf(const std::vector<std::pair<std::string, Picture>>& pictu
   return res::Resources::copy(bytes);
 }
 
-Picture modulePicture(std::string_view name) {
-  Picture p;
-  loadCardPicture(name, p);
-  return p;
-}
+Picture modulePicture(std::string_view name) { return cardPicture(name); }
 
 class CardDeckTest : public ControlsTest {
 protected:
@@ -215,7 +214,21 @@ TEST_F(CardDeckTest, StretchWriteSchedulesARepaintAndFalseRestoresTheNaturalSize
   EXPECT_EQ(form.at(4 + 100, 4 + 150), kFelt);
 }
 
-TEST_F(CardDeckTest, EachPaintLoadsThePictureAnew) {
+// The store views bytes that are wiped after the first look-up: later look-ups,
+// in any case, still give the picture decoded then.
+TEST_F(CardDeckTest, APictureIsDecodedOnceAndKeptUntilTheStoreIsReplaced) {
+  res::ResourceWriter writer;
+  writer.addPicture("CDACEOFSPADES", gfx::encodeBmp(solid(gfx::clRed), gfx::BmpDepth::Bits24));
+  std::vector<std::uint8_t> bytes = writer.finish();
+  setCardPictureStore(res::Resources::view(bytes));
+  EXPECT_EQ(cardPicture("CDACEOFSPADES").colorAt(35, 48), gfx::clRed);
+  std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+  EXPECT_EQ(cardPicture("cdAceOfSpades").colorAt(35, 48), gfx::clRed);
+  setCardPictureStore(storeOf({{"CD2OFSPADES", solid(gfx::clLime)}}));
+  EXPECT_TRUE(cardPicture("CDACEOFSPADES").empty());
+}
+
+TEST_F(CardDeckTest, ReplacingTheStoreShowsItsPictures) {
   setCardPictureStore(storeOf({{"CDACEOFSPADES", solid(gfx::clRed)}}));
   TestForm form(100, 120, kFelt);
   auto& card = form.add<TCardDeck>();

@@ -66,8 +66,7 @@ TEST_F(GameBandTest, TableCardsOnTheBlackBandGetBlackCorners) {
 }
 
 TEST_F(GameBandTest, FannedCardsCutTheirCornersAgainstTheCardBeneath) {
-  gfx::Picture beneath;
-  loadCardPicture("CDKINGOFHEARTS", beneath);
+  const gfx::Picture& beneath = cardPicture("CDKINGOFHEARTS");
   // The Ace lies whole on top; its top-left pixel is over the King's column 16,
   // and all twelve corners take that colour, also those over the felt.
   const gfx::TColor corner = beneath.colorAt(16, 0);
