@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/result_sink.h"
 #include "common/top_ten_file.h"
 #include "common/top_ten_lock.h"
 
@@ -50,6 +51,10 @@ void TTopTenTable::InsertTopTen(std::string_view handle, int32_t score) {
 TopTenRecord TTopTenTable::RecordTopTenResult(std::string_view handle, int32_t score,
                                               std::string_view fileName) {
   const std::string path = topTenPath(fileName);
+  if (dmHostRecordResult &&
+      dmHostRecordResult(path.c_str(), handle.data(), static_cast<uint32_t>(handle.size()), score) == 1) {
+    return TopTenRecord::Queued;
+  }
   const TopTenFileLock lock(path);
   ClearTopTen();
   // Saving over a file we could not read would throw away every stored result.

@@ -37,6 +37,7 @@ enum class TopTenRecord {
   Saved,
   SaveFailed,          // the file keeps what it held
   KeptUnreadableFile,  // the file could not be read, so it was left alone unsaved
+  Queued,              // the host's results journal took it (see result_sink.h)
 };
 
 struct TTopTenTable {
@@ -56,7 +57,9 @@ struct TTopTenTable {
   // 15 characters of `handle` are kept.
   void InsertTopTen(std::string_view handle, int32_t score);
   // The end-of-instance update: under the file's lock, clear, load, insert when
-  // the score places, save (also when nothing was entered).
+  // the score places, save (also when nothing was entered). Inside a host that
+  // keeps a results journal the result goes there instead, and the host runs
+  // the same update for it off its event loop.
   TopTenRecord RecordTopTenResult(std::string_view handle, int32_t score,
                                   std::string_view fileName = {});
 };

@@ -364,7 +364,6 @@ void Caller::instanceEnded(std::uint32_t inst) {
     delivery_.reset();
     if (state_ != State::Gone) state_ = State::Lobby;
   }
-  session_->send(net::InstanceEnd{inst});
 }
 
 }  // namespace dm::host

@@ -5,13 +5,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 
+#include "common/top_ten_lock.h"
 #include "common/top_ten_table.h"
 #include "host/account_name.h"
 #include "host/account_store.h"
 #include "host/password_hash.h"
+#include "host/result_journal.h"
+#include "host/top_ten_fold.h"
+#include "host/results_command.h"
 #include "host/tls_files.h"
 #include "net/manifest.h"
 #include "net/sha256.h"
@@ -96,6 +101,20 @@ std::optional<AccountStore> openAccounts(const Settings& settings, std::string& 
   return AccountStore::open(settings.dataDir + "/" + kAccountsFile, error);
 }
 
+// Under the top-ten lock, so a running host's writer does not save in between.
+bool rebuildTopTen(const std::string& dataDir, const std::string& path, std::string& error) {
+  auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, ResultJournal::Create::Never, error);
+  if (!journal) return false;
+  const TopTenFileLock lock(path);
+  auto folded = foldResults(*journal, error);
+  if (!folded) return false;
+  if (!folded->SaveTopTen(path)) {
+    error = "cannot save " + path + " (is it read-only, or the disk full?)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int initDataFolder(const Settings& settings) {
@@ -154,13 +173,18 @@ int users(const Settings& settings, UsersAction action, const std::string& name)
   return 0;
 }
 
-int printTopTen(const Settings& settings) {
+int printTopTen(const Settings& settings, bool rebuild) {
   std::error_code ec;
   if (!fs::is_directory(settings.dataDir, ec)) {
     return fail("the data folder " + settings.dataDir + " does not exist: run 'drawmaster-host init' first");
   }
   TTopTenTable table;
   std::string path = settings.dataDir + "/" + kTopTenFileName;
+  if (rebuild) {
+    std::string error;
+    if (!rebuildTopTen(settings.dataDir, path, error)) return fail(error);
+    std::cout << path << " rebuilt from the results journal\n";
+  }
   switch (table.LoadTopTen(path)) {
     case TopTenLoad::Loaded: break;
     case TopTenLoad::Missing:
@@ -176,6 +200,36 @@ int printTopTen(const Settings& settings) {
               << std::string(handle.size() < 16 ? 16 - handle.size() : 1, ' ') << e.Score() << "\n";
   }
   return 0;
+}
+
+}  // namespace dm::host
+
+namespace dm::host {
+
+int listResults(const Settings& settings, const std::string& user, const std::string& since) {
+  std::error_code ec;
+  if (!fs::is_directory(settings.dataDir, ec)) {
+    return fail("the data folder " + settings.dataDir + " does not exist: run 'drawmaster-host init' first");
+  }
+  std::uint64_t from = 0;
+  if (!since.empty()) {
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    auto at = parseSince(since, static_cast<std::uint64_t>(now.count()));
+    if (!at) return fail("--since: '" + since + "' is not a UTC date (2026-12-24), time (2026-12-24T18:30) or time ago (2h)");
+    from = *at;
+  }
+  std::string error;
+  auto journal = ResultJournal::open(settings.dataDir + "/" + kResultsJournalFile, ResultJournal::Create::Never, error);
+  if (!journal) return fail(error);
+  bool read = journal->read(
+      [&](const ResultRecord& r) {
+        if (r.kind != ResultKind::Result || r.timeMs < from || (!user.empty() && r.handle != user)) return;
+        std::cout << utcTime(r.timeMs) << "  " << r.handle
+                  << std::string(r.handle.size() < 21 ? 21 - r.handle.size() : 1, ' ') << r.score << "\n";
+      },
+      error);
+  return read ? 0 : fail(error);
 }
 
 }  // namespace dm::host

@@ -19,8 +19,13 @@ enum class UsersAction { Add, Passwd, Del, List };
 // file when given, else from the terminal without echo (twice), else one line of stdin.
 int users(const Settings& settings, UsersAction action, const std::string& name);
 
-// Prints the top-ten table of "TOPBOARD.DAT" in the data folder.
-int printTopTen(const Settings& settings);
+// Prints the top-ten table of "TOPBOARD.DAT" in the data folder; with
+// `rebuild`, first replaces the file with the table the results journal gives.
+int printTopTen(const Settings& settings, bool rebuild);
+
+// Lists the results journal, oldest first: only `user`'s results when not
+// empty, only those from `since` on (parseSince) when not empty.
+int listResults(const Settings& settings, const std::string& user, const std::string& since);
 
 }  // namespace dm::host
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/log.h"
+#include "host/result_writer.h"
 #include "platform/res/dialog_template.h"
 #include "platform/res/resources.h"
 
@@ -218,13 +219,22 @@ void HostRuntime::destroy(std::uint32_t inst) {
   auto it = instances_.find(inst);
   if (it == instances_.end() || it->second.destroying) return;
   it->second.destroying = true;
+  ResultWriter* results = ResultWriter::current();
+  const std::uint64_t resultsBefore = results ? results->lastQueued() : 0;
   it->second.module->entry().PLUGDESTROY(inst);
   it = instances_.find(inst);
   if (it == instances_.end()) return;
   log(it->second, it->second.endCalled ? "destroyed" : "destroyed (no HostEndInstance)");
   CallerPort* caller = it->second.caller;
   instances_.erase(it);
-  if (caller) caller->instanceEnded(inst);
+  if (!caller) return;
+  caller->instanceEnded(inst);
+  // The caller hears of the end once the result the instance recorded is safe:
+  // that InstanceEnd is the host's acknowledgement of the result.
+  if (!results || results->lastQueued() == resultsBefore) return caller->sendToTerminal(net::InstanceEnd{inst});
+  results->whenDurable(results->lastQueued(), [this, callerId = caller->id(), inst] {
+    if (auto c = callers_.find(callerId); c != callers_.end()) c->second->sendToTerminal(net::InstanceEnd{inst});
+  });
 }
 
 void HostRuntime::showDialog(std::uint32_t inst) {

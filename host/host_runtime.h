@@ -38,7 +38,8 @@ class CallerPort {
   // "caller 3 alice@127.0.0.1:40312", for the log.
   virtual const std::string& describe() const = 0;
   virtual void sendToTerminal(const net::Message& message) = 0;
-  // The instance is over; the port drops what it kept for it.
+  // The instance is over; the port drops what it kept for it. The runtime
+  // sends the terminal its InstanceEnd itself (after the result is safe).
   virtual void instanceEnded(std::uint32_t inst) = 0;
 };
 

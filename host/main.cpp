@@ -17,6 +17,9 @@ using namespace dm::host;
 
 namespace {
 
+// Flags that take no value.
+const std::vector<std::string_view> kSwitches = {"rebuild"};
+
 int usageError(const std::string& line) {
   std::cerr << "drawmaster-host: " << line << "\n";
   return 2;
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
   const CommandInfo* command = findCommand(args[0]);
   if (!command) return usageError("unknown command '" + args[0] + "': see 'drawmaster-host --help'");
   dm::cfg::CommandLine line;
-  if (auto problem = dm::cfg::splitCommandLine({args.begin() + 1, args.end()}, line)) return usageError(*problem);
+  if (auto problem = dm::cfg::splitCommandLine({args.begin() + 1, args.end()}, line, kSwitches)) return usageError(*problem);
   if (auto key = hostOptions().unknownFlag(line, args[0])) {
     return usageError("unknown option --" + *key + " for '" + args[0] + "': see 'drawmaster-host " + args[0] +
                       " --help'");
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
   fillDefaults(settings);
   if (args[0] == "serve") return serve(settings);
   if (args[0] == "init") return initDataFolder(settings);
-  if (args[0] == "top") return printTopTen(settings);
+  if (args[0] == "top") return printTopTen(settings, settings.rebuildTop);
+  if (args[0] == "results") return listResults(settings, settings.resultsUser, settings.resultsSince);
   if (args[0] == "status") return askStatus(settings.dataDir);
   if (args[0] == "tls") return runTls(line.words, settings);
   return runUsers(line.words, line, settings);

@@ -54,7 +54,10 @@ const std::vector<CommandInfo>& hostCommands() {
        "Asks the host serving from the data folder who is connected, and how long it has run.", "",
        {{"status", "show who is connected, the workers, the uptime and today's results"}}},
       {"top", "drawmaster-host top [OPTIONS]", "Prints the top-ten table from TOPBOARD.DAT.", "",
-       {{"top", "print the top-ten table"}}},
+       {{"top", "print the top-ten table (--rebuild: from the results journal)"}}},
+      {"results", "drawmaster-host results [OPTIONS]", "Lists the results journal: every ended game, oldest first.",
+       "  WHEN is a UTC date or time (2026-12-24, 2026-12-24T18:30) or a time ago (90s, 30m, 2h, 1d).\n",
+       {{"results", "list every recorded result"}}},
   };
   return commands;
 }
@@ -121,6 +124,15 @@ const cfg::OptionTable<Settings>& hostOptions() {
                                           {"interactive", HashCost::Interactive},
                                           {"moderate", HashCost::Moderate},
                                           {"sensitive", HashCost::Sensitive}})},
+      {{"rebuild", "", "first rebuild TOPBOARD.DAT from the results journal", "top", OptionKind::FlagOnly},
+       [](Settings& s, const std::string&) -> std::optional<std::string> {
+         s.rebuildTop = true;
+         return std::nullopt;
+       }},
+      {{"user", "NAME", "only the results of this handle", "results", OptionKind::FlagOnly},
+       cfg::textValue(&S::resultsUser)},
+      {{"since", "WHEN", "only the results from WHEN on", "results", OptionKind::FlagOnly},
+       cfg::textValue(&S::resultsSince)},
       {{"data", "DIR", "data folder (default $XDG_DATA_HOME/drawmaster/host)"}, cfg::textValue(&S::dataDir)},
       {{"config", "PATH",
         "config file (default $XDG_CONFIG_HOME/drawmaster/host.conf); its lines are 'key = value' with the "

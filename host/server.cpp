@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +22,9 @@
 #include "host/metrics_endpoint.h"
 #include "host/one_time_token.h"
 #include "host/password_hash.h"
+#include "host/result_journal.h"
+#include "host/result_writer.h"
+#include "host/top_ten_fold.h"
 #include "host/server_context.h"
 #include "host/service_notify.h"
 #include "host/status_report.h"
@@ -152,9 +156,19 @@ int serve(const Settings& settings) {
     return fail("no TLS certificate in " + dataDir + "/tls, which a host off loopback needs: run 'drawmaster-host init'");
   }
 
+  auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, ResultJournal::Create::IfMissing, error);
+  if (!journal) return fail(error);
+  const std::string tablePath = dataDir + "/" + kTopTenFileName;
+  switch (catchUpTopTen(*journal, journal->empty(), tablePath, error)) {
+    case CatchUp::AlreadyCurrent: break;
+    case CatchUp::Saved: logLine(tablePath + " caught up with the results journal"); break;
+    case CatchUp::Failed: logLine("results: the table is not caught up with the journal: " + error); break;
+  }
+
   asio::io_context io;
   hostMetrics();
   net::ConnectionGate gate(io, connectionLimits(settings), [](const std::string& line) { logLine(line); });
+  ResultWriter results(*journal, tablePath, [&io](std::function<void()> f) { asio::post(io, std::move(f)); });
   HostRuntime runtime(io, modulesDir);
   for (const char* name : {kGameModule, "topboard.dll"}) {
     if (!runtime.module(name, error)) return fail(error);
@@ -208,6 +222,7 @@ int serve(const Settings& settings) {
       if (auto c = weak.lock()) c->stop("the host is shutting down");
     }
     runtime.endAll();
+    results.drain();
     io.stop();
   });
   announceReady(settings.readyFd, listener->localEndpoint());

@@ -34,6 +34,9 @@ struct Settings {
   std::string passwordFile;  // users: the password is its first line
   std::string metrics;       // serve: where the metrics page listens; empty: nowhere
   std::string configFile;    // the config file named by --config, if any
+  bool rebuildTop = false;   // top: rebuild the table from the results journal first
+  std::string resultsUser;   // results: only this handle
+  std::string resultsSince;  // results: only from this moment on
 };
 
 // $XDG_CONFIG_HOME/drawmaster/host.conf (~/.config when unset).

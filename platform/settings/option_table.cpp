@@ -1,5 +1,6 @@
 #include "platform/settings/option_table.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace dm::cfg {
@@ -35,7 +36,8 @@ std::vector<std::string> wrap(std::string_view paragraph, std::size_t indent) {
 
 }  // namespace
 
-std::optional<std::string> splitCommandLine(const std::vector<std::string>& args, CommandLine& out) {
+std::optional<std::string> splitCommandLine(const std::vector<std::string>& args, CommandLine& out,
+                                            const std::vector<std::string_view>& switches) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -44,7 +46,9 @@ std::optional<std::string> splitCommandLine(const std::vector<std::string>& args
       out.words.push_back(a);
     } else {
       std::string key = a.substr(2), value;
-      if (auto eq = key.find('='); eq != std::string::npos) {
+      if (std::find(switches.begin(), switches.end(), key) != switches.end()) {
+        value = "yes";
+      } else if (auto eq = key.find('='); eq != std::string::npos) {
         value = key.substr(eq + 1);
         key = key.substr(0, eq);
       } else if (i + 1 < args.size()) {
@@ -73,6 +77,8 @@ std::optional<std::chrono::milliseconds> parseDuration(const std::string& text) 
   if (unit == "ms") return std::chrono::milliseconds(v);
   if (unit == "s") return std::chrono::seconds(v);
   if (unit == "m") return std::chrono::minutes(v);
+  if (unit == "h") return std::chrono::hours(v);
+  if (unit == "d") return std::chrono::hours(24 * v);
   return std::nullopt;
 }
 

@@ -49,10 +49,12 @@ struct CommandLine {
   bool help = false;  // --help or -h anywhere
 };
 
-// Nothing, or one line such as "option --user needs a value".
-std::optional<std::string> splitCommandLine(const std::vector<std::string>& args, CommandLine& out);
+// Nothing, or one line such as "option --user needs a value". A flag named in
+// `switches` takes no value and is recorded with the value "yes".
+std::optional<std::string> splitCommandLine(const std::vector<std::string>& args, CommandLine& out,
+                                            const std::vector<std::string_view>& switches = {});
 
-// "30s", "500ms", "2m"; nothing when the text is not such a duration.
+// "30s", "500ms", "2m", "2h", "1d"; nothing when the text is not such a duration.
 std::optional<std::chrono::milliseconds> parseDuration(const std::string& text);
 
 // The options lines of --help for `rows`, each paragraph wrapped beside its flag.

@@ -124,6 +124,25 @@ long HostProcess::cpuMillis() const {
   return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
+void HostProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+int HostProcess::waitForDeath() {
+  for (int i = 0; i < 1000 && pid_ > 0; ++i) {
+    int raw = 0;
+    if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
 std::string HostProcess::log() const {
   std::ifstream in(logPath_);
   std::stringstream s;

@@ -37,6 +37,10 @@ class HostProcess {
   long rssKiB() const;
   // The processor time the program has used so far (user and system), in ms.
   long cpuMillis() const;
+  // SIGKILL, then waits.
+  void kill();
+  // Waits (up to 10 s) for the host to end by itself; the signal that ended it, 0 for an exit.
+  int waitForDeath();
   // What the host has logged so far.
   std::string log() const;
   // Waits (up to 10 s) until the log holds `text` at least `times` times.

@@ -1,0 +1,138 @@
+#include "host/result_writer.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/top_ten_lock.h"
+#include "common/top_ten_table.h"
+#include "host/log.h"
+
+namespace dm::host {
+
+namespace {
+
+ResultWriter* theWriter = nullptr;
+
+std::uint64_t nowMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+// DM_RESULTS_FAULT names a point of the commit where the host kills itself, so
+// tests can show what a crash right there keeps.
+void maybeDieAt(const char* point) {
+  const char* fault = std::getenv("DM_RESULTS_FAULT");
+  if (fault && std::strcmp(fault, point) == 0) ::kill(::getpid(), SIGKILL);
+}
+
+}  // namespace
+
+ResultWriter::ResultWriter(ResultStore& store, std::string tablePath, Post post)
+    : store_(store), tablePath_(std::move(tablePath)), post_(std::move(post)) {
+  thread_ = std::thread([this] { run(); });
+  theWriter = this;
+}
+
+ResultWriter::~ResultWriter() {
+  if (theWriter == this) theWriter = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+ResultWriter* ResultWriter::current() { return theWriter; }
+
+std::uint64_t ResultWriter::record(std::string handle, std::int32_t score) {
+  ResultRecord r;
+  r.kind = ResultKind::Result;
+  r.timeMs = nowMs();
+  r.writer = static_cast<std::uint32_t>(::getpid());
+  r.handle = std::move(handle);
+  r.score = score;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(r));
+    pendingLast_ = ++queued_;
+  }
+  wake_.notify_one();
+  return queued_;
+}
+
+void ResultWriter::whenDurable(std::uint64_t seq, std::function<void()> then) {
+  if (seq <= durable_) return then();
+  waiters_.emplace_back(seq, std::move(then));
+}
+
+void ResultWriter::drain() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return committedLast_ >= queued_; });
+}
+
+void ResultWriter::run() {
+  std::vector<ResultRecord> batch;
+  for (;;) {
+    std::uint64_t last = 0;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      batch.swap(pending_);
+      last = pendingLast_;
+    }
+    commit(batch);
+    batch.clear();
+    post_([this, last] { committed(last); });
+    {
+      std::lock_guard lock(mutex_);
+      committedLast_ = last;
+    }
+    done_.notify_all();
+  }
+}
+
+void ResultWriter::commit(const std::vector<ResultRecord>& batch) {
+  const TopTenFileLock lock(tablePath_);
+  std::string error;
+  if (!store_.append(batch, error)) {
+    logLine("results: " + std::to_string(batch.size()) + " results not recorded: " + error);
+    return;
+  }
+  maybeDieAt("after-journal-sync");
+  enterIntoTable(batch);
+  maybeDieAt("after-table-save");
+}
+
+// The same update the table code runs for one result, once for the batch.
+void ResultWriter::enterIntoTable(const std::vector<ResultRecord>& batch) {
+  TTopTenTable table;
+  table.ClearTopTen();
+  if (table.LoadTopTen(tablePath_) == TopTenLoad::Unreadable) {
+    logLine("results: " + tablePath_ + " cannot be read, so it is left as it is; 'drawmaster-host top --rebuild' "
+            "rebuilds it from the journal");
+    return;
+  }
+  for (const ResultRecord& r : batch) table.InsertTopTen(r.handle, r.score);
+  if (!table.SaveTopTen(tablePath_)) {
+    logLine("results: " + tablePath_ + " could not be saved; the journal keeps the results and the next start "
+            "catches the table up");
+  }
+}
+
+void ResultWriter::committed(std::uint64_t seq) {
+  durable_ = std::max(durable_, seq);
+  while (!waiters_.empty() && waiters_.front().first <= durable_) {
+    auto then = std::move(waiters_.front().second);
+    waiters_.pop_front();
+    then();
+  }
+}
+
+}  // namespace dm::host

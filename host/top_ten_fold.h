@@ -1,0 +1,27 @@
+// The top-ten table as the results journal tells it: start from ten free
+// places (or a base record), enter every result in order with the table's own
+// placing rule.
+#ifndef DM_HOST_TOP_TEN_FOLD_H
+#define DM_HOST_TOP_TEN_FOLD_H
+
+#include <optional>
+#include <string>
+
+#include "common/top_ten_table.h"
+#include "host/result_store.h"
+
+namespace dm::host {
+
+void applyResult(TTopTenTable& table, const ResultRecord& record);
+
+// Nothing and `error` when the store cannot be read.
+std::optional<TTopTenTable> foldResults(ResultStore& store, std::string& error);
+
+enum class CatchUp { AlreadyCurrent, Saved, Failed };
+// Under the top-ten lock: gives a journal without records the current table as
+// its base, then replaces the table file with the fold when they differ.
+CatchUp catchUpTopTen(ResultStore& store, bool storeIsEmpty, const std::string& tablePath, std::string& error);
+
+}  // namespace dm::host
+
+#endif
