@@ -45,7 +45,10 @@ std::optional<AccountStore> AccountStore::open(const std::string& path, std::str
   }
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
+  // Write-ahead logging lets the host processes that share the folder read
+  // while one of them writes.
   rc = sqlite3_exec(db,
+                    "PRAGMA journal_mode=WAL;"
                     "CREATE TABLE IF NOT EXISTS accounts ("
                     " name TEXT PRIMARY KEY NOT NULL,"
                     " hash TEXT NOT NULL,"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/accounts.h"
+
 struct sqlite3;
 
 namespace dm::host {
@@ -17,19 +19,19 @@ inline constexpr char kAccountsFile[] = "accounts.db";
 
 enum class AccountChange { Done, NoSuchAccount, AlreadyExists, Failed };
 
-class AccountStore {
+class AccountStore : public Accounts {
  public:
   // Opens (and when missing, creates) the database; nothing and `error` set on failure.
   static std::optional<AccountStore> open(const std::string& path, std::string& error);
   AccountStore(AccountStore&& other) noexcept;
   AccountStore& operator=(AccountStore&& other) noexcept;
-  ~AccountStore();
+  ~AccountStore() override;
 
   AccountChange add(const std::string& name, const std::string& hash);
   AccountChange setHash(const std::string& name, const std::string& hash);
   AccountChange remove(const std::string& name);
   // The stored hash, or nothing when there is no such account.
-  std::optional<std::string> hashOf(const std::string& name);
+  std::optional<std::string> hashOf(const std::string& name) override;
   std::vector<std::string> names();
 
  private:

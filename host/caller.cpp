@@ -161,6 +161,7 @@ void Caller::onClose(const net::CloseInfo& info) {
   throttleTimer_.cancel();
   delivery_.reset();
   ctx_.runtime.callerGone(*this);
+  if (ctx_.callerClosed) ctx_.callerClosed(id_);
 }
 
 void Caller::onHello(const net::Hello& hello) {

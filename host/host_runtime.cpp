@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <asio/post.hpp>
 #include <cstring>
 #include <filesystem>
@@ -75,7 +76,24 @@ PlugModule* HostRuntime::module(const std::string& name, std::string& error) {
   return modules_.emplace(name, std::move(loaded)).first->second.get();
 }
 
-void HostRuntime::attach(CallerPort& caller) { callers_[caller.id()] = &caller; }
+void HostRuntime::attach(CallerPort& caller) { callers_[caller.id()].port = &caller; }
+
+template <typename Call>
+auto HostRuntime::enter(Instance& instance, Call&& call) {
+  Instance* outer = current_;
+  const std::uint64_t erasures = erasures_;
+  current_ = &instance;
+  // An instance erased meanwhile may be the outer one: then the next service looks it up.
+  auto leave = [&] { current_ = erasures == erasures_ ? outer : nullptr; };
+  if constexpr (std::is_void_v<decltype(call())>) {
+    call();
+    leave();
+  } else {
+    auto result = call();
+    leave();
+    return result;
+  }
+}
 
 std::uint32_t HostRuntime::newInstance(PlugModule& module, CallerPort& caller) {
   std::uint32_t id = nextInstance_++;
@@ -84,6 +102,10 @@ std::uint32_t HostRuntime::newInstance(PlugModule& module, CallerPort& caller) {
   i.id = id;
   i.module = &module;
   i.caller = &caller;
+  i.callerId = caller.id();
+  CallerEntry& entry = callers_[caller.id()];
+  entry.port = &caller;
+  entry.instances.push_back(id);
   i.handle = caller.handle();
   i.who = caller.describe();
   return id;
@@ -94,6 +116,7 @@ void HostRuntime::log(const Instance& instance, const std::string& what) const {
 }
 
 HostRuntime::Instance* HostRuntime::find(std::uint32_t inst, const char* service) {
+  if (current_ && current_->id == inst) return current_;
   auto it = instances_.find(inst);
   if (it != instances_.end()) return &it->second;
   logLine(std::string(service) + " for unknown instance " + std::to_string(inst) + " ignored");
@@ -111,7 +134,7 @@ std::optional<HostRuntime::GameStarted> HostRuntime::startGame(CallerPort& calle
   }
   std::uint32_t inst = newInstance(*m, caller);
   char buffer[kNameBuffer] = {};
-  std::uint16_t type = m->entry().PLUGTYPE(inst, buffer);
+  std::uint16_t type = enter(instances_.at(inst), [&] { return m->entry().PLUGTYPE(inst, buffer); });
   GameStarted g;
   g.inst = inst;
   g.clientModule = boundedText(buffer, sizeof buffer - 1);
@@ -133,14 +156,17 @@ std::uint16_t HostRuntime::verifyClient(std::uint32_t inst, const net::CacheRepo
   fillVersionText(internal, report.internalName);
   fillVersionText(version, report.fileVersion);
   fillVersionText(description, report.fileDescription);
-  std::uint16_t code = i->module->entry().PLUGDLLVERIFY(inst, DM_VERIFY_MODE_COMPARE, fixed, company, internal, version, description);
+  std::uint16_t code = enter(*i, [&] {
+    return i->module->entry().PLUGDLLVERIFY(inst, DM_VERIFY_MODE_COMPARE, fixed, company, internal, version,
+                                             description);
+  });
   if (auto* again = find(inst, "PLUGDLLVERIFY")) log(*again, "client module check gives " + std::to_string(code));
   return code;
 }
 
 std::uint32_t HostRuntime::clientSize(std::uint32_t inst) {
   Instance* i = find(inst, "PLUGDLLSIZE");
-  return i ? i->module->entry().PLUGDLLSIZE(inst) : 0;
+  return i ? enter(*i, [&] { return i->module->entry().PLUGDLLSIZE(inst); }) : 0;
 }
 
 std::vector<std::string> HostRuntime::clientFileNames(std::uint32_t inst) {
@@ -150,7 +176,8 @@ std::vector<std::string> HostRuntime::clientFileNames(std::uint32_t inst) {
   auto next = i->module->entry().PLUGNEXTDLL;
   for (int n = 0; n < kMaxClientFiles; ++n) {
     char first[kNameBuffer] = {}, second[kNameBuffer] = {};
-    if (next(inst, first, kNameBuffer - 1, second, kNameBuffer - 1) == DM_NEXTDLL_ALL_HANDED_OUT) break;
+    auto handedOut = enter(*i, [&] { return next(inst, first, kNameBuffer - 1, second, kNameBuffer - 1); });
+    if (handedOut == DM_NEXTDLL_ALL_HANDED_OUT) break;
     names.push_back(boundedText(first, kNameBuffer - 1));
   }
   return names;
@@ -159,13 +186,13 @@ std::vector<std::string> HostRuntime::clientFileNames(std::uint32_t inst) {
 void HostRuntime::deliver(std::uint32_t inst, const net::Bytes& message) {
   Instance* i = find(inst, "PlugData");
   if (!i || !i->module->entry().PLUGCOMMAND) return;
-  i->module->entry().PLUGCOMMAND(inst, message.data(), static_cast<std::uint16_t>(message.size()));
+  enter(*i, [&] { i->module->entry().PLUGCOMMAND(inst, message.data(), static_cast<std::uint16_t>(message.size())); });
   if (Instance* again = find(inst, "PLUGPROCESS")) process(*again);
 }
 
 void HostRuntime::process(Instance& instance) {
   std::uint32_t inst = instance.id;
-  std::uint16_t result = instance.module->entry().PLUGPROCESS(inst);
+  std::uint16_t result = enter(instance, [&] { return instance.module->entry().PLUGPROCESS(inst); });
   if (result == DM_PLUG_END) {
     if (Instance* i = find(inst, "PLUGPROCESS")) log(*i, "PLUGPROCESS returned 2: the instance ends");
     destroy(inst);
@@ -189,11 +216,10 @@ void HostRuntime::closeDialog(std::uint32_t inst) {
 }
 
 void HostRuntime::callerGone(CallerPort& caller) {
-  callers_.erase(caller.id());
-  std::vector<std::uint32_t> mine;
-  for (auto& [id, i] : instances_) {
-    if (i.caller == &caller) mine.push_back(id);
-  }
+  auto entry = callers_.find(caller.id());
+  if (entry == callers_.end()) return;
+  std::vector<std::uint32_t> mine = std::move(entry->second.instances);
+  callers_.erase(entry);
   for (std::uint32_t inst : mine) {
     Instance* i = find(inst, "link drop");
     if (!i) continue;
@@ -207,7 +233,7 @@ void HostRuntime::callerGone(CallerPort& caller) {
 
 void HostRuntime::endAll() {
   std::vector<CallerPort*> all;
-  for (auto& [id, c] : callers_) all.push_back(c);
+  for (auto& [id, c] : callers_) all.push_back(c.port);
   for (CallerPort* c : all) callerGone(*c);
   std::vector<std::uint32_t> rest;
   for (auto& [id, i] : instances_) rest.push_back(id);
@@ -221,19 +247,22 @@ void HostRuntime::destroy(std::uint32_t inst) {
   it->second.destroying = true;
   ResultWriter* results = ResultWriter::current();
   const std::uint64_t resultsBefore = results ? results->lastQueued() : 0;
-  it->second.module->entry().PLUGDESTROY(inst);
+  enter(it->second, [&] { it->second.module->entry().PLUGDESTROY(inst); });
   it = instances_.find(inst);
   if (it == instances_.end()) return;
   log(it->second, it->second.endCalled ? "destroyed" : "destroyed (no HostEndInstance)");
   CallerPort* caller = it->second.caller;
+  if (auto entry = callers_.find(it->second.callerId); entry != callers_.end()) std::erase(entry->second.instances, inst);
+  if (current_ == &it->second) current_ = nullptr;
   instances_.erase(it);
+  ++erasures_;
   if (!caller) return;
   caller->instanceEnded(inst);
   // The caller hears of the end once the result the instance recorded is safe:
   // that InstanceEnd is the host's acknowledgement of the result.
   if (!results || results->lastQueued() == resultsBefore) return caller->sendToTerminal(net::InstanceEnd{inst});
   results->whenDurable(results->lastQueued(), [this, callerId = caller->id(), inst] {
-    if (auto c = callers_.find(callerId); c != callers_.end()) c->second->sendToTerminal(net::InstanceEnd{inst});
+    if (auto c = callers_.find(callerId); c != callers_.end()) c->second.port->sendToTerminal(net::InstanceEnd{inst});
   });
 }
 
@@ -348,9 +377,9 @@ void HostRuntime::startStarted(std::uint64_t callerId, const std::string& module
   std::string error;
   PlugModule* m = module(moduleName, error);
   if (!m) return;
-  std::uint32_t inst = newInstance(*m, *c->second);
+  std::uint32_t inst = newInstance(*m, *c->second.port);
   char buffer[kNameBuffer] = {};
-  m->entry().PLUGTYPE(inst, buffer);
+  enter(instances_.at(inst), [&] { m->entry().PLUGTYPE(inst, buffer); });
   if (Instance* i = find(inst, "PLUGTYPE")) {
     log(*i, "started for the caller");
     process(*i);

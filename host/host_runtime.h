@@ -19,6 +19,7 @@
 #include <asio/io_context.hpp>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +123,7 @@ class HostRuntime {
     std::uint32_t id = 0;
     PlugModule* module = nullptr;
     CallerPort* caller = nullptr;  // null once the caller is gone
+    std::uint64_t callerId = 0;
     std::string handle;            // kept: PLUGDESTROY asks for it after a link drop
     std::string who;               // the caller, for the log
     std::string title;
@@ -133,7 +135,16 @@ class HostRuntime {
     std::optional<Dialog> dialog;
   };
 
+  struct CallerEntry {
+    CallerPort* port = nullptr;
+    std::vector<std::uint32_t> instances;  // its running instances, so a drop needs no scan
+  };
+
   Instance* find(std::uint32_t inst, const char* service);
+  // Runs one entry point of `instance`; the services it calls find the instance
+  // without a lookup.
+  template <typename Call>
+  auto enter(Instance& instance, Call&& call);
   std::uint32_t newInstance(PlugModule& module, CallerPort& caller);
   void startStarted(std::uint64_t callerId, const std::string& moduleName);
   void process(Instance& instance);
@@ -143,8 +154,10 @@ class HostRuntime {
   asio::io_context& io_;
   std::string modulesDir_;
   std::map<std::string, std::unique_ptr<PlugModule>> modules_;
-  std::map<std::uint32_t, Instance> instances_;
-  std::map<std::uint64_t, CallerPort*> callers_;
+  std::unordered_map<std::uint32_t, Instance> instances_;
+  std::unordered_map<std::uint64_t, CallerEntry> callers_;
+  Instance* current_ = nullptr;  // the instance whose entry point runs now
+  std::uint64_t erasures_ = 0;   // instances erased so far
   std::uint32_t nextInstance_ = 1;
 };
 

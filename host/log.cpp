@@ -5,6 +5,14 @@
 
 namespace dm::host {
 
+namespace {
+
+std::string workerField;
+
+}  // namespace
+
+void setLogWorker(unsigned number) { workerField = " worker=" + std::to_string(number); }
+
 std::string logfmtValue(std::string_view value) {
   bool bare = !value.empty();
   std::string quoted = "\"";
@@ -26,7 +34,7 @@ void logLine(std::string_view line, std::initializer_list<LogField> fields) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
   std::string text = "time=";
-  text.append(stamp).append(" app=drawmaster-host msg=").append(logfmtValue(line));
+  text.append(stamp).append(" app=drawmaster-host").append(workerField).append(" msg=").append(logfmtValue(line));
   for (const auto& [key, value] : fields) text.append(" ").append(key).append("=").append(logfmtValue(value));
   text.push_back('\n');
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -22,6 +22,8 @@ void logLine(std::string_view line, std::initializer_list<LogField> fields = {})
 // '"' and '\' escaped; control characters become '?' either way, so a peer's
 // text cannot forge a line.
 std::string logfmtValue(std::string_view value);
+// Names this process as worker `number` of a pool: its lines carry worker=N.
+void setLogWorker(unsigned number);
 
 }  // namespace dm::host
 

@@ -107,6 +107,11 @@ const cfg::OptionTable<Settings>& hostOptions() {
        cfg::countValue(&S::maxQueuedOutput)},
       {{"write-timeout", "T", "a caller whose writes do not drain in this long is dropped (default 30s)", "serve"},
        cfg::durationValue(&S::writeTimeout)},
+      {{"workers", "N",
+        "serving processes on the one port, each with its own event loop and game instances, all on one data "
+        "folder (default: one per core; one with --token-file)",
+        "serve"},
+       cfg::countValue(&S::workers)},
       {{"token-file", "PATH",
         "accept one login with the one-time token in PATH (mode 600; line 1 the token, line 2 the handle); "
         "the file is deleted",
@@ -119,8 +124,12 @@ const cfg::OptionTable<Settings>& hostOptions() {
        cfg::textValue(&S::bundleDir)},
       {{"password-file", "PATH", "add and passwd: read the password from the first line of PATH", "users", OptionKind::FlagOnly},
        cfg::textValue(&S::passwordFile)},
-      {{"hash-cost", "C", "add and passwd: interactive (default), moderate or sensitive", "users"},
+      {{"hash-cost", "C",
+        "add and passwd: interactive (default), moderate or sensitive; minimal (the least argon2id allows) is for "
+        "load tests only",
+        "users"},
        cfg::choiceValue(&S::hashCost, std::vector<std::pair<std::string, HashCost>>{
+                                          {"minimal", HashCost::Minimal},
                                           {"interactive", HashCost::Interactive},
                                           {"moderate", HashCost::Moderate},
                                           {"sensitive", HashCost::Sensitive}})},

@@ -10,6 +10,10 @@ namespace {
 
 void limitsOf(HashCost cost, unsigned long long& ops, std::size_t& mem) {
   switch (cost) {
+    case HashCost::Minimal:
+      ops = crypto_pwhash_OPSLIMIT_MIN;
+      mem = crypto_pwhash_MEMLIMIT_MIN;
+      return;
     case HashCost::Interactive:
       ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
       mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;

@@ -159,9 +159,4 @@ bool ResultJournal::read(const std::function<void(const ResultRecord&)>& visit, 
   return true;
 }
 
-bool ResultJournal::empty() {
-  struct stat st {};
-  return ::fstat(fd_, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kHeaderSize;
-}
-
 }  // namespace dm::host

@@ -25,8 +25,6 @@ class ResultJournal : public ResultStore {
 
   bool append(const std::vector<ResultRecord>& batch, std::string& error) override;
   bool read(const std::function<void(const ResultRecord&)>& visit, std::string& error) override;
-  // True when the journal holds no record yet.
-  bool empty();
 
  private:
   ResultJournal(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

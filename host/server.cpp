@@ -5,9 +5,10 @@
 
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
+#include <thread>
 #include <filesystem>
 #include <iostream>
-#include <map>
+#include <unordered_map>
 
 #include "common/top_ten_table.h"
 #include "host/account_store.h"
@@ -25,6 +26,7 @@
 #include "host/result_journal.h"
 #include "host/result_writer.h"
 #include "host/top_ten_fold.h"
+#include "host/worker_pool.h"
 #include "host/server_context.h"
 #include "host/service_notify.h"
 #include "host/status_report.h"
@@ -36,8 +38,8 @@ namespace dm::host {
 
 namespace {
 
-constexpr std::size_t kHashThreads = 2;
-constexpr std::size_t kMaxPendingHashes = 8;
+// Password checks queued per hashing thread before a login is told to come back.
+constexpr std::size_t kPendingHashesPerThread = 4;
 // Descriptors kept back for what is not a caller: the listener, the data files,
 // the accounts database, the modules, the event loop's own.
 constexpr rlim_t kReservedDescriptors = 64;
@@ -87,7 +89,7 @@ net::ConnectionLimits connectionLimits(const Settings& settings) {
   return limits;
 }
 
-using Callers = std::map<std::uint64_t, std::weak_ptr<Caller>>;
+using Callers = std::unordered_map<std::uint64_t, std::weak_ptr<Caller>>;
 
 HostStatus statusOf(const Callers& callers, std::chrono::steady_clock::time_point started) {
   HostStatus status;
@@ -121,7 +123,10 @@ DailyCount& resultsToday() {
   return count;
 }
 
-int serve(const Settings& settings) {
+namespace {
+
+int serveOne(const Settings& settings, const ServeRole& role) {
+  if (role.worker) setLogWorker(role.worker);
   std::error_code fsError;
   std::string dataDir = std::filesystem::absolute(settings.dataDir, fsError).lexically_normal().string();
   if (!std::filesystem::is_directory(dataDir, fsError)) {
@@ -129,8 +134,11 @@ int serve(const Settings& settings) {
   }
   std::string modulesDir = std::filesystem::absolute(settings.modulesDir, fsError).lexically_normal().string();
   std::string error;
-  auto address = parseListenAddress(settings.listen, error);
-  auto endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
+  std::optional<asio::ip::tcp::endpoint> endpoint = role.sharedEndpoint;
+  if (!endpoint) {
+    auto address = parseListenAddress(settings.listen, error);
+    endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
+  }
   if (!endpoint) return fail(error);
 
   std::optional<OneTimeToken> token;
@@ -159,7 +167,7 @@ int serve(const Settings& settings) {
   auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, ResultJournal::Create::IfMissing, error);
   if (!journal) return fail(error);
   const std::string tablePath = dataDir + "/" + kTopTenFileName;
-  switch (catchUpTopTen(*journal, journal->empty(), tablePath, error)) {
+  switch (catchUpTopTen(*journal, tablePath, error)) {
     case CatchUp::AlreadyCurrent: break;
     case CatchUp::Saved: logLine(tablePath + " caught up with the results journal"); break;
     case CatchUp::Failed: logLine("results: the table is not caught up with the journal: " + error); break;
@@ -173,23 +181,26 @@ int serve(const Settings& settings) {
   for (const char* name : {kGameModule, "topboard.dll"}) {
     if (!runtime.module(name, error)) return fail(error);
   }
-  HashPool pool(kHashThreads, kMaxPendingHashes);
+  const std::size_t hashThreads =
+      role.hashThreads ? role.hashThreads : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  HashPool pool(hashThreads, hashThreads * kPendingHashesPerThread);
   LoginThrottle throttle;
   ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash(), {}};
 
   Callers callers;
+  context.callerClosed = [&callers](std::uint64_t id) { callers.erase(id); };
   std::uint64_t nextCaller = 1;
   net::ListenerOptions options;
   options.endpoint = *endpoint;
   options.tls = tls.get();
   options.handshakeTimeout = std::min(settings.loginTimeout, net::Millis(10000));
   options.gate = &gate;
+  options.sharePort = role.worker != 0;
   std::shared_ptr<net::Listener> listener;
   try {
     listener = net::Listener::open(
         io, options,
         {[&](net::Link link, std::shared_ptr<net::Admission> admission) {
-           std::erase_if(callers, [](const auto& entry) { return entry.second.expired(); });
            auto session = net::Session::create(std::move(link), static_cast<std::size_t>(settings.maxLoginFrame));
            auto caller = Caller::create(nextCaller, session, context, std::move(admission));
            callers[nextCaller++] = caller;
@@ -205,11 +216,19 @@ int serve(const Settings& settings) {
   }
   listener->start();
   const auto started = std::chrono::steady_clock::now();
-  auto control = ControlSocket::open(
-      io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started)); }, error);
-  if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
+  // The control socket and the metrics page have one place each, so in a pool
+  // the first worker alone offers them, for its own callers.
+  const bool firstWorker = role.worker <= 1;
+  std::unique_ptr<ControlSocket> control;
+  if (firstWorker) {
+    control = ControlSocket::open(
+        io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started)); }, error);
+    if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
+  }
   std::unique_ptr<MetricsEndpoint> metricsPage;
-  if (!settings.metrics.empty() && !(metricsPage = openMetrics(io, settings.metrics, error))) return fail(error);
+  if (firstWorker && !settings.metrics.empty() && !(metricsPage = openMetrics(io, settings.metrics, error))) {
+    return fail(error);
+  }
   ServiceNotify notify(io);
 
   asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -218,18 +237,40 @@ int serve(const Settings& settings) {
     logLine(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
     notify.stopping();
     listener->close();
+    std::vector<std::shared_ptr<Caller>> open;
     for (auto& [id, weak] : callers) {
-      if (auto c = weak.lock()) c->stop("the host is shutting down");
+      if (auto c = weak.lock()) open.push_back(std::move(c));
     }
+    for (auto& c : open) c->stop("the host is shutting down");
     runtime.endAll();
     results.drain();
     io.stop();
   });
-  announceReady(settings.readyFd, listener->localEndpoint());
+  announceReady(role.worker ? role.readyFd : settings.readyFd, listener->localEndpoint());
   notify.ready(endpointText(listener->localEndpoint()));
   io.run();
   logLine("stopped");
   return 0;
+}
+
+}  // namespace
+
+int serve(const Settings& settings) {
+  std::error_code fsError;
+  if (!std::filesystem::is_directory(settings.dataDir, fsError)) {
+    return fail("the data folder " + std::filesystem::absolute(settings.dataDir, fsError).lexically_normal().string() +
+                " does not exist: run 'drawmaster-host init' first");
+  }
+  std::string error;
+  auto address = parseListenAddress(settings.listen, error);
+  auto endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
+  if (!endpoint) return fail(error);
+  unsigned workers = settings.workers > 0 ? static_cast<unsigned>(settings.workers)
+                                          : std::max(1u, std::thread::hardware_concurrency());
+  // A one-time token admits one login; several workers would each admit it.
+  if (!settings.tokenFile.empty()) workers = 1;
+  if (workers == 1) return serveOne(settings, {});
+  return runWorkers(settings, *endpoint, workers, serveOne);
 }
 
 }  // namespace dm::host

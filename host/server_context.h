@@ -3,10 +3,12 @@
 #define DM_HOST_SERVER_CONTEXT_H
 
 #include <asio/io_context.hpp>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "host/account_store.h"
+#include "host/accounts.h"
 #include "host/file_hashes.h"
 #include "host/hash_pool.h"
 #include "host/host_runtime.h"
@@ -22,13 +24,15 @@ struct ServerContext {
   asio::io_context& io;
   const Settings& settings;
   HostRuntime& runtime;
-  AccountStore& accounts;
+  Accounts& accounts;
   HashPool& hashPool;
   LoginThrottle& throttle;
   std::optional<OneTimeToken>& token;
   std::string dataDir;  // absolute; also the current directory
   std::string decoyHash;
   FileHashes fileHashes;
+  // Called once a caller's link has closed, so the server forgets it.
+  std::function<void(std::uint64_t callerId)> callerClosed = {};
 };
 
 }  // namespace dm::host

@@ -12,7 +12,8 @@ namespace dm::host {
 
 using Millis = std::chrono::milliseconds;
 
-enum class HashCost { Interactive, Moderate, Sensitive };
+// Minimal is the least argon2id allows: for load tests, never for real accounts.
+enum class HashCost { Minimal, Interactive, Moderate, Sensitive };
 
 struct Settings {
   std::string listen = "127.0.0.1:7341";
@@ -31,6 +32,7 @@ struct Settings {
   HashCost hashCost = HashCost::Interactive;
   std::string tokenFile;   // serve: one-time token file, read then deleted
   int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening
+  int workers = 0;         // serve: processes on the one port; 0: one per core
   std::string passwordFile;  // users: the password is its first line
   std::string metrics;       // serve: where the metrics page listens; empty: nowhere
   std::string configFile;    // the config file named by --config, if any

@@ -22,8 +22,18 @@ std::optional<TTopTenTable> foldResults(ResultStore& store, std::string& error) 
   return table;
 }
 
-CatchUp catchUpTopTen(ResultStore& store, bool storeIsEmpty, const std::string& tablePath, std::string& error) {
+CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::string& error) {
   const TopTenFileLock lock(tablePath);
+  std::size_t records = 0;
+  TTopTenTable folded;
+  if (!store.read([&](const ResultRecord& r) {
+        applyResult(folded, r);
+        ++records;
+      },
+      error)) {
+    return CatchUp::Failed;
+  }
+  const bool storeIsEmpty = records == 0;
   TTopTenTable onDisk;
   TopTenLoad load = onDisk.LoadTopTen(tablePath);
   // Saving over a file we could not read might throw away results the journal never saw.
@@ -41,13 +51,11 @@ CatchUp catchUpTopTen(ResultStore& store, bool storeIsEmpty, const std::string& 
     std::memcpy(base.table.data(), onDisk.entries.data(), kTopTenFileSize);
     return store.append({base}, error) ? CatchUp::AlreadyCurrent : CatchUp::Failed;
   }
-  auto folded = foldResults(store, error);
-  if (!folded) return CatchUp::Failed;
-  if (load == TopTenLoad::Loaded && std::memcmp(folded->entries.data(), onDisk.entries.data(), kTopTenFileSize) == 0) {
+  if (load == TopTenLoad::Loaded && std::memcmp(folded.entries.data(), onDisk.entries.data(), kTopTenFileSize) == 0) {
     return CatchUp::AlreadyCurrent;
   }
   if (load == TopTenLoad::Missing && storeIsEmpty) return CatchUp::AlreadyCurrent;
-  if (!folded->SaveTopTen(tablePath)) {
+  if (!folded.SaveTopTen(tablePath)) {
     error = "cannot save " + tablePath;
     return CatchUp::Failed;
   }

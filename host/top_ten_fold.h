@@ -20,7 +20,7 @@ std::optional<TTopTenTable> foldResults(ResultStore& store, std::string& error);
 enum class CatchUp { AlreadyCurrent, Saved, Failed };
 // Under the top-ten lock: gives a journal without records the current table as
 // its base, then replaces the table file with the fold when they differ.
-CatchUp catchUpTopTen(ResultStore& store, bool storeIsEmpty, const std::string& tablePath, std::string& error);
+CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::string& error);
 
 }  // namespace dm::host
 

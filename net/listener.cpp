@@ -48,6 +48,7 @@ Listener::Listener(asio::io_context& io, ListenerOptions options, ListenerCallba
     : io_(io), options_(std::move(options)), callbacks_(std::move(callbacks)), acceptor_(io), backoffTimer_(io) {
   acceptor_.open(options_.endpoint.protocol());
   acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+  if (options_.sharePort) acceptor_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));
   acceptor_.bind(options_.endpoint);
   acceptor_.listen();
 }

@@ -25,6 +25,9 @@ struct ListenerOptions {
   PlainPolicy plain = PlainPolicy::LoopbackOnly;
   Millis handshakeTimeout{10000};  // from accept to a usable link
   ConnectionGate* gate = nullptr;  // not owned; null: every link is admitted
+  // Several processes listen on one port, each on its own socket, and the
+  // kernel spreads new links over them (SO_REUSEPORT).
+  bool sharePort = false;
   // A failing accept (out of descriptors, say) is retried after a pause that
   // doubles from 10 ms up to this, instead of at once.
   Millis acceptBackoffMax{1000};

@@ -8,7 +8,11 @@ namespace dm::net {
 
 namespace {
 
-constexpr std::size_t kInitialInput = 16 * 1024;
+// An idle caller costs little: the input buffer starts small, grows for the
+// frame at hand and shrinks back once it has been taken.
+constexpr std::size_t kInitialInput = 512;
+// Queued output keeps its room between writes up to this many frames.
+constexpr std::size_t kKeptOutputSlots = 8;
 // How long a failing session waits for its Error frame to leave before closing.
 constexpr Millis kLinger{2000};
 
@@ -164,10 +168,10 @@ void Session::onWrite(const asio::error_code& ec) {
     }
     return;
   }
-  for (; inFlight_ > 0; --inFlight_) {
-    queuedBytes_ -= output_.front().size();
-    output_.pop_front();
-  }
+  for (std::size_t n = 0; n < inFlight_; ++n) queuedBytes_ -= output_[n].size();
+  output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(inFlight_));
+  inFlight_ = 0;
+  if (output_.empty() && output_.capacity() > kKeptOutputSlots) std::vector<Bytes>().swap(output_);
   writeProgress_ = Clock::now();
   writing_ = false;
   if (callbacks_.onSent && !closing_) callbacks_.onSent();

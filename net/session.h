@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,7 +111,7 @@ class Session : public std::enable_shared_from_this<Session> {
   SessionCallbacks callbacks_;
   Bytes input_;
   std::size_t inputUsed_ = 0;
-  std::deque<Bytes> output_;
+  std::vector<Bytes> output_;
   std::size_t queuedBytes_ = 0;
   std::size_t outputLimit_ = SIZE_MAX;
   std::size_t inFlight_ = 0;  // frames at the front of output_ that the current write carries

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,8 @@ HostProcess::HostProcess(const std::vector<std::string>& args, const std::string
   if (::pipe(ready) != 0) return;
   std::vector<std::string> full{DM_HOST_PROGRAM, "serve"};
   full.insert(full.end(), args.begin(), args.end());
+  // One process unless a test asks for more: a worker per core in every test host would be costly.
+  if (std::find(args.begin(), args.end(), "--workers") == args.end()) full.insert(full.end(), {"--workers", "1"});
   full.push_back("--ready-fd");
   full.push_back(std::to_string(ready[1]));
   pid_ = ::fork();

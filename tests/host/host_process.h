@@ -31,6 +31,7 @@ class HostProcess {
 
   bool listening() const { return port_ != 0; }
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // SIGTERM, then waits; the exit status (-1 when killed by a signal).
   int stop();
   // The program's resident memory now, in KiB (0 once it has ended).

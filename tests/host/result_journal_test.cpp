@@ -66,7 +66,7 @@ TEST(ResultJournalFile, TornTailIsNotReadAndIsCutBeforeTheNextAppend) {
   {
     auto journal = ResultJournal::open(path, ResultJournal::Create::IfMissing, error);
     ASSERT_TRUE(journal) << error;
-    EXPECT_TRUE(journal->empty());
+    EXPECT_TRUE(readBack(*journal).empty());
     ASSERT_TRUE(journal->append({result("alice", 1), result("bob", 2)}, error)) << error;
   }
   net::Bytes torn = encodeResultRecord(result("lost", 3));

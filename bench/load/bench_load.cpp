@@ -1,0 +1,243 @@
+// bench_load: the host under many callers on loopback, beside a bare epoll echo
+// server driven the same way in the same run. Every caller logs in with a
+// password (accounts made at the minimal argon2id cost, so 10,000 logins are
+// quick; the cost of a real one is the hash pool's business) and has a game
+// instance. Prints, for a ramp of callers: login time, memory per caller, idle
+// CPU, round trips at set rates, a mass drop watched by callers that stay, and
+// the message rate as --workers grows.
+//
+//   bench_load [--callers N] [--quick]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "bench/load/echo_server.h"
+#include "bench/load/load_client.h"
+#include "bench/load/process_stats.h"
+#include "tests/host/host_process.h"
+#include "tests/host/test_terminal.h"
+
+namespace fs = std::filesystem;
+using namespace dm::bench;
+using dm::host::test::HostProcess;
+using dm::host::test::runHostTool;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+constexpr char kPassword[] = "load test password";
+constexpr std::size_t kAccounts = 50;
+
+struct Run {
+  std::size_t maxCallers = 10000;
+  bool quick = false;
+  fs::path root;
+  std::vector<std::string> users;
+  dm::net::CacheReport report;
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+};
+
+void raiseDescriptorLimit() {
+  rlimit r{};
+  ::getrlimit(RLIMIT_NOFILE, &r);
+  r.rlim_cur = r.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &r);
+}
+
+bool prepare(Run& run) {
+  run.root = fs::temp_directory_path() / ("dm-load-" + std::to_string(::getpid()));
+  fs::create_directories(run.root / "config");
+  ::setenv("XDG_CONFIG_HOME", (run.root / "config").c_str(), 1);
+  std::string data = (run.root / "data").string();
+  auto init = runHostTool({"init", "--data", data, "--bundle", DM_BUNDLE_DIR});
+  if (init.status != 0) {
+    std::fprintf(stderr, "bench_load: init failed: %s\n", init.out.c_str());
+    return false;
+  }
+  std::string pw = (run.root / "pw").string();
+  std::ofstream(pw) << kPassword << "\n";
+  for (std::size_t k = 0; k < kAccounts; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "load%03zu", k);
+    auto r = runHostTool({"users", "add", name, "--data", data, "--password-file", pw, "--hash-cost", "minimal"});
+    if (r.status != 0) {
+      std::fprintf(stderr, "bench_load: users add failed: %s\n", r.out.c_str());
+      return false;
+    }
+    run.users.push_back(name);
+  }
+  return true;
+}
+
+std::unique_ptr<HostProcess> startHost(const Run& run, unsigned workers) {
+  auto host = std::make_unique<HostProcess>(
+      std::vector<std::string>{"--listen", "127.0.0.1:0", "--data", (run.root / "data").string(), "--modules",
+                               DM_MODULES_DIR, "--workers", std::to_string(workers), "--max-callers-per-address", "100000",
+                               "--max-callers-logging-in", "100000"},
+      (run.root / "host.log").string());
+  if (!host->listening()) {
+    std::fprintf(stderr, "bench_load: the host did not start; its log is in %s\n", (run.root / "host.log").c_str());
+    return nullptr;
+  }
+  return host;
+}
+
+// One real terminal start fills a cache, whose report every load caller then sends.
+bool fillCache(Run& run, std::uint16_t port) {
+  dm::host::test::TestTerminal t(port);
+  if (!t.up() || t.login(run.users[0], kPassword).status != dm::net::LoginStatus::Accepted) return false;
+  std::string cache = (run.root / "cache").string();
+  if (!t.startGame(cache).started) return false;
+  run.report = dm::host::test::TestTerminal::cacheReport(cache);
+  return true;
+}
+
+LoadPlan planFor(const Run& run, Target target, std::uint16_t port) {
+  LoadPlan p;
+  p.target = target;
+  p.port = port;
+  p.users = run.users;
+  p.password = kPassword;
+  p.cacheReport = run.report;
+  p.shards = std::min(4u, std::max(1u, run.cores / 4));
+  return p;
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+void printRtt(const char* what, const Percentiles& host, const Percentiles& echo, const char* target) {
+  std::printf("%-34s host p50 %7.0f  p99 %7.0f  p99.9 %7.0f us (%zu)  | echo p50 %6.0f  p99 %6.0f  p99.9 %6.0f us"
+              "  | p99 ratio %.2f (target %s)\n",
+              what, host.p50us, host.p99us, host.p999us, host.samples, echo.p50us, echo.p99us, echo.p999us,
+              ratio(host.p99us, echo.p99us), target);
+}
+
+double idleCpuPercent(pid_t pid, milliseconds over) {
+  ProcessCost before = costOf(pid);
+  std::this_thread::sleep_for(over);
+  ProcessCost after = costOf(pid);
+  return 100.0 * (after.cpuSeconds - before.cpuSeconds) / std::chrono::duration<double>(over).count();
+}
+
+// The ramp on one host process and on the echo server, step by step.
+void ramp(Run& run, HostProcess& host, EchoServer& echo) {
+  LoadClient hostLoad(planFor(run, Target::Host, host.port()));
+  LoadClient echoLoad(planFor(run, Target::Echo, echo.port));
+  ProcessCost hostBase = costOf(host.pid());
+  ProcessCost echoBase = costOf(echo.pid);
+  std::vector<std::size_t> steps = {100, 1000, run.maxCallers};
+  if (run.quick) steps = {100, std::min<std::size_t>(1000, run.maxCallers)};
+  milliseconds window = run.quick ? milliseconds(2000) : milliseconds(10000);
+  std::printf("\n== ramp on one host process (the echo server beside it)\n");
+  for (std::size_t step : steps) {
+    std::size_t more = step - hostLoad.ready();
+    double loginSeconds = hostLoad.addCallers(more, 256, seconds(300));
+    echoLoad.addCallers(step - echoLoad.ready(), 256, seconds(60));
+    std::this_thread::sleep_for(milliseconds(500));
+    ProcessCost h = costOf(host.pid());
+    ProcessCost e = costOf(echo.pid);
+    double perHost = static_cast<double>(h.rssKiB - std::min(h.rssKiB, hostBase.rssKiB)) / static_cast<double>(step);
+    double perEcho = static_cast<double>(e.rssKiB - std::min(e.rssKiB, echoBase.rssKiB)) / static_cast<double>(step);
+    std::printf("%6zu callers: %zu more logged in with a game in %.2f s (%.0f/s; target 10,000 within 10 s)%s\n", step,
+                more, std::abs(loginSeconds), static_cast<double>(more) / std::abs(loginSeconds),
+                loginSeconds < 0 ? "  SOME FAILED" : "");
+    std::printf("        RSS per caller: host %.2f KiB, echo %.2f KiB (target <= 16 KiB)\n", perHost, perEcho);
+    std::printf("        idle CPU: host %.3f %%, echo %.3f %% of a core (target < 0.2 %%)\n",
+                idleCpuPercent(host.pid(), milliseconds(run.quick ? 1000 : 5000)),
+                idleCpuPercent(echo.pid, milliseconds(run.quick ? 1000 : 5000)));
+    if (step == 1000) {
+      Percentiles hp = hostLoad.drive(10, window);
+      Percentiles ep = echoLoad.drive(10, window);
+      printRtt("  RTT 1,000 x 10 msg/s:", hp, ep, "<= 2x echo");
+    }
+    if (step >= 10000) {
+      Percentiles hp = hostLoad.drive(4, window);
+      Percentiles ep = echoLoad.drive(4, window);
+      printRtt("  RTT 10,000 x 4 msg/s:", hp, ep, "<= 2x echo");
+    }
+  }
+  // Mass drop: the first 100 callers stay and keep playing while the rest go at once.
+  std::size_t all = hostLoad.ready();
+  std::printf("\n== mass drop: %zu callers drop at once, 100 stay and send 20 msg/s each\n", all - 100);
+  std::thread dropper([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    hostLoad.dropAllBut(100);
+  });
+  ProcessCost before = costOf(host.pid());
+  Percentiles during = hostLoad.drive(20, milliseconds(run.quick ? 2000 : 5000));
+  dropper.join();
+  ProcessCost after = costOf(host.pid());
+  std::printf("  the 100 that stay: p50 %.0f us, p99 %.0f us, longest wait %.1f ms (target: none waits > 250 ms);"
+              " host CPU during it %.2f s\n",
+              during.p50us, during.p99us, during.maxUs / 1000.0, after.cpuSeconds - before.cpuSeconds);
+}
+
+// The most the host answers with 2,000 callers that each send as soon as the last answer is in.
+void workersScaling(Run& run) {
+  std::printf("\n== --workers scaling: 2,000 callers, each sending its next message when the answer is in\n");
+  std::vector<unsigned> counts;
+  for (unsigned w = 1; w < run.cores; w *= 2) counts.push_back(w);
+  counts.push_back(run.cores);
+  if (run.quick) counts = {1, std::min(2u, run.cores)};
+  for (unsigned w : counts) {
+    auto host = startHost(run, w);
+    if (!host) return;
+    LoadClient load(planFor(run, Target::Host, host->port()));
+    std::size_t callers = run.quick ? 200 : 2000;
+    if (load.addCallers(callers, 256, seconds(120)) < 0) std::printf("  (some callers failed to come up)\n");
+    std::uint64_t answered = 0;
+    milliseconds window = run.quick ? milliseconds(2000) : milliseconds(5000);
+    Percentiles p = load.drive(0, window, &answered);
+    std::printf("  --workers %2u: %8.0f msg/s answered, p50 %6.0f us, p99 %7.0f us\n", w,
+                static_cast<double>(answered) / std::chrono::duration<double>(window).count(), p.p50us, p.p99us);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run run;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--quick") {
+      run.quick = true;
+    } else if (a == "--callers" && i + 1 < argc) {
+      run.maxCallers = std::max<std::size_t>(200, std::stoul(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: bench_load [--callers N] [--quick]\n");
+      return 2;
+    }
+  }
+  raiseDescriptorLimit();
+  EchoServer echo = startEchoServer();
+  if (echo.pid <= 0) {
+    std::fprintf(stderr, "bench_load: the echo server did not start\n");
+    return 1;
+  }
+  int status = 1;
+  if (prepare(run)) {
+    auto host = startHost(run, 1);
+    if (host && fillCache(run, host->port())) {
+      std::printf("bench_load: %u cores; callers log in with passwords hashed at the minimal argon2id cost\n",
+                  run.cores);
+      ramp(run, *host, echo);
+      host.reset();
+      workersScaling(run);
+      status = 0;
+    } else {
+      std::fprintf(stderr, "bench_load: the first game did not start on the host\n");
+    }
+  }
+  stopEchoServer(echo);
+  std::error_code ec;
+  fs::remove_all(run.root, ec);
+  return status;
+}
