@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
-#include <sstream>
 
 #include "tests/host/host_program_fixture.h"
 
@@ -20,12 +18,9 @@ class Workers : public HostProgram {
   // The pid the log gives for worker `number`, the last time it was started.
   pid_t workerPid(int number) const {
     std::string log = host_->log();
-    std::regex line("worker " + std::to_string(number) + " runs as pid ([0-9]+)");
-    pid_t pid = -1;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
-      pid = static_cast<pid_t>(std::stol((*it)[1]));
-    }
-    return pid;
+    std::string line = "worker " + std::to_string(number) + " runs as pid ";
+    auto at = log.rfind(line);
+    return at == std::string::npos ? -1 : static_cast<pid_t>(std::stol(log.substr(at + line.size())));
   }
 
   std::size_t resultCount() {
