@@ -36,6 +36,15 @@ namespace {
 constexpr char kPassword[] = "load test password";
 constexpr std::size_t kAccounts = 50;
 
+struct Step {
+  std::size_t callers = 0;
+  double loginSeconds = 0;  // negative when some did not come up
+  double kibPerCaller = 0;
+  double idleCpu = 0;
+  double rate = 0;          // messages a second per caller of the RTT run, 0: none
+  Percentiles rtt;
+};
+
 struct Run {
   std::size_t maxCallers = 10000;
   bool quick = false;
@@ -43,6 +52,7 @@ struct Run {
   std::vector<std::string> users;
   dm::net::CacheReport report;
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  Step echoAtMost;  // the echo server at the top of the ramp
 };
 
 void raiseDescriptorLimit() {
@@ -127,43 +137,57 @@ double idleCpuPercent(pid_t pid, milliseconds over) {
   return 100.0 * (after.cpuSeconds - before.cpuSeconds) / std::chrono::duration<double>(over).count();
 }
 
-// The ramp on one host process and on the echo server, step by step.
-void ramp(Run& run, HostProcess& host, EchoServer& echo) {
-  LoadClient hostLoad(planFor(run, Target::Host, host.port()));
-  LoadClient echoLoad(planFor(run, Target::Echo, echo.port));
-  ProcessCost hostBase = costOf(host.pid());
-  ProcessCost echoBase = costOf(echo.pid);
-  std::vector<std::size_t> steps = {100, 1000, run.maxCallers};
-  if (run.quick) steps = {100, std::min<std::size_t>(1000, run.maxCallers)};
+// Brings one server through the steps of the ramp; the echo server's and the
+// host's runs come one after the other, as both together would need more
+// descriptors than one process may have.
+std::vector<Step> rampUp(const Run& run, LoadClient& load, pid_t pid) {
+  std::vector<std::size_t> counts = {100, 1000, run.maxCallers};
+  if (run.quick) counts = {100, std::min<std::size_t>(1000, run.maxCallers)};
   milliseconds window = run.quick ? milliseconds(2000) : milliseconds(10000);
-  std::printf("\n== ramp on one host process (the echo server beside it)\n");
-  for (std::size_t step : steps) {
-    std::size_t more = step - hostLoad.ready();
-    double loginSeconds = hostLoad.addCallers(more, 256, seconds(300));
-    echoLoad.addCallers(step - echoLoad.ready(), 256, seconds(60));
+  ProcessCost base = costOf(pid);
+  std::vector<Step> steps;
+  for (std::size_t count : counts) {
+    Step step;
+    step.callers = count;
+    step.loginSeconds = load.addCallers(count - load.ready(), 256, seconds(300));
     std::this_thread::sleep_for(milliseconds(500));
-    ProcessCost h = costOf(host.pid());
-    ProcessCost e = costOf(echo.pid);
-    double perHost = static_cast<double>(h.rssKiB - std::min(h.rssKiB, hostBase.rssKiB)) / static_cast<double>(step);
-    double perEcho = static_cast<double>(e.rssKiB - std::min(e.rssKiB, echoBase.rssKiB)) / static_cast<double>(step);
-    std::printf("%6zu callers: %zu more logged in with a game in %.2f s (%.0f/s; target 10,000 within 10 s)%s\n", step,
-                more, std::abs(loginSeconds), static_cast<double>(more) / std::abs(loginSeconds),
-                loginSeconds < 0 ? "  SOME FAILED" : "");
-    std::printf("        RSS per caller: host %.2f KiB, echo %.2f KiB (target <= 16 KiB)\n", perHost, perEcho);
-    std::printf("        idle CPU: host %.3f %%, echo %.3f %% of a core (target < 0.2 %%)\n",
-                idleCpuPercent(host.pid(), milliseconds(run.quick ? 1000 : 5000)),
-                idleCpuPercent(echo.pid, milliseconds(run.quick ? 1000 : 5000)));
-    if (step == 1000) {
-      Percentiles hp = hostLoad.drive(10, window);
-      Percentiles ep = echoLoad.drive(10, window);
-      printRtt("  RTT 1,000 x 10 msg/s:", hp, ep, "<= 2x echo");
-    }
-    if (step >= 10000) {
-      Percentiles hp = hostLoad.drive(4, window);
-      Percentiles ep = echoLoad.drive(4, window);
-      printRtt("  RTT 10,000 x 4 msg/s:", hp, ep, "<= 2x echo");
+    ProcessCost now = costOf(pid);
+    step.kibPerCaller = static_cast<double>(now.rssKiB - std::min(now.rssKiB, base.rssKiB)) / static_cast<double>(count);
+    step.idleCpu = idleCpuPercent(pid, milliseconds(run.quick ? 1000 : 5000));
+    if (count == 1000) step.rate = 10;
+    if (count >= 10000) step.rate = 4;
+    if (step.rate > 0) step.rtt = load.drive(step.rate, window);
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+void ramp(Run& run, HostProcess& host, EchoServer& echo) {
+  std::printf("\n== ramp: the echo server first, then one host process (--workers 1)\n");
+  std::vector<Step> echoSteps;
+  {
+    LoadClient echoLoad(planFor(run, Target::Echo, echo.port));
+    echoSteps = rampUp(run, echoLoad, echo.pid);
+  }
+  LoadClient hostLoad(planFor(run, Target::Host, host.port()));
+  std::vector<Step> hostSteps = rampUp(run, hostLoad, host.pid());
+  for (std::size_t k = 0; k < hostSteps.size(); ++k) {
+    const Step& h = hostSteps[k];
+    const Step& e = echoSteps[k];
+    double more = static_cast<double>(h.callers - (k ? hostSteps[k - 1].callers : 0));
+    std::printf("%6zu callers: %.0f more logged in with a game in %.2f s (%.0f/s; target: 10,000 within 10 s)%s\n",
+                h.callers, more, std::abs(h.loginSeconds), more / std::abs(h.loginSeconds),
+                h.loginSeconds < 0 ? "  SOME FAILED" : "");
+    std::printf("        RSS per caller: host %.2f KiB, echo %.2f KiB (target <= 16 KiB)\n", h.kibPerCaller,
+                e.kibPerCaller);
+    std::printf("        idle CPU: host %.4f %%, echo %.4f %% of a core (target < 0.2 %%)\n", h.idleCpu, e.idleCpu);
+    if (h.rate > 0) {
+      char what[64];
+      std::snprintf(what, sizeof what, "        RTT %zu x %.0f msg/s:", h.callers, h.rate);
+      printRtt(what, h.rtt, e.rtt, "<= 2x echo");
     }
   }
+  if (!echoSteps.empty()) run.echoAtMost = echoSteps.back();
   // Mass drop: the first 100 callers stay and keep playing while the rest go at once.
   std::size_t all = hostLoad.ready();
   std::printf("\n== mass drop: %zu callers drop at once, 100 stay and send 20 msg/s each\n", all - 100);
@@ -176,8 +200,23 @@ void ramp(Run& run, HostProcess& host, EchoServer& echo) {
   dropper.join();
   ProcessCost after = costOf(host.pid());
   std::printf("  the 100 that stay: p50 %.0f us, p99 %.0f us, longest wait %.1f ms (target: none waits > 250 ms);"
-              " host CPU during it %.2f s\n",
+              " host CPU in those seconds %.2f s\n",
               during.p50us, during.p99us, during.maxUs / 1000.0, after.cpuSeconds - before.cpuSeconds);
+}
+
+// The heaviest set rate of the ramp again, on one worker per core.
+void busiestOnEveryCore(Run& run) {
+  if (run.quick || run.echoAtMost.rate <= 0) return;
+  auto host = startHost(run, run.cores);
+  if (!host) return;
+  LoadClient load(planFor(run, Target::Host, host->port()));
+  double up = load.addCallers(run.echoAtMost.callers, 256, seconds(300));
+  Percentiles p = load.drive(run.echoAtMost.rate, milliseconds(10000));
+  char what[80];
+  std::snprintf(what, sizeof what, "\n== %zu x %.0f msg/s on --workers %u:", run.echoAtMost.callers,
+                run.echoAtMost.rate, run.cores);
+  std::printf("%s logged in in %.2f s\n", what, std::abs(up));
+  printRtt("", p, run.echoAtMost.rtt, "<= 2x echo");
 }
 
 // The most the host answers with 2,000 callers that each send as soon as the last answer is in.
@@ -230,6 +269,7 @@ int main(int argc, char** argv) {
                   run.cores);
       ramp(run, *host, echo);
       host.reset();
+      busiestOnEveryCore(run);
       workersScaling(run);
       status = 0;
     } else {
