@@ -1,5 +1,8 @@
-// The game window's repaint against the cheapest thing a frame can cost: one
-// memcpy of the whole 492 x 351 surface. Target: at most 20 times the memcpy.
+// The game window's paints against the cheapest thing a frame can cost: one
+// memcpy of its whole 492 x 351 surface. The window is the real TForm1 on the
+// headless backend with the card pictures of the built dealdesk.dll. Targets:
+// a full repaint at most 5 times the memcpy, a count-up step (the credits and
+// five flashing cards) at most once.
 
 #include <benchmark/benchmark.h>
 
@@ -9,79 +12,71 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/gfx.h"
+#include "dealdesk/controls/card_pictures.h"
+#include "dealdesk/game/cards.h"
+#include "dealdesk/window/form1.h"
+#include "platform/res/resources.h"
+#include "platform/sound/sound.h"
+#include "platform/ui/headless/headless.h"
 
 namespace {
 
-using namespace dm::gfx;
+constexpr double kFullTarget = 5.0;
+constexpr double kStepTarget = 1.0;
 
-constexpr int frameWidth = 492;
-constexpr int frameHeight = 351;
-
-// A 16-colour card-sized picture, decoded from a BMP as the card pictures are.
-Picture cardPicture(int seed) {
-  Picture art(71, 96, clWhite);
-  Canvas c(art);
-  c.drawRect({0, 0, 71, 96}, clBlack, clWhite);
-  c.fillRect({6 + seed, 8, 30 + seed, 40}, clRed);
-  c.textOut({6, 60}, "Q", Font{"Arial", FontStyle::Bold, 16, clRed});
-  Picture decoded;
-  decodeBmp(encodeBmp(art, BmpDepth::Bits4), decoded);
-  return decoded;
-}
-
-struct Scene {
-  std::vector<Picture> cards;
-  Font pay{"Arial", FontStyle::Bold, 13, clRed};
-  const char* captions[9] = {"Royal Flush     2000", "Straight Flush   760", "Four Of A Kind  520",
-                             "Full House         260", "Flush                 200", "Straight              120",
-                             "Three Of A Kind  80", "Two Pair             60", "Jacks or Better    40"};
-  Scene() {
-    for (int i = 0; i < 10; ++i) cards.push_back(cardPicture(i));
-  }
-};
-
-void repaint(Canvas& canvas, const Scene& s) {
-  canvas.fillRect({0, 0, frameWidth, frameHeight}, clBtnFace);
-  canvas.fillRect({0, 0, frameWidth, 145}, clBlack);
-  const int tableX[5] = {24, 116, 208, 300, 392};
-  for (int i = 0; i < 5; ++i) canvas.drawPicture({tableX[i], 8}, s.cards[i]);
-  for (int i = 0; i < 5; ++i) canvas.drawPicture({328 + 16 * i, 224}, s.cards[5 + i]);
-  for (int i = 0; i < 9; ++i) {
-    const int x = i < 5 ? 24 : 176, y = i < 5 ? 216 + 24 * i : 224 + 24 * (i - 5);
-    canvas.textRect(Rect::sized(x, y, s.pay.textWidth(s.captions[i]), 16), {x, y}, s.captions[i], s.pay,
-                    TextBackground::Opaque, clBlack);
-  }
-  canvas.checkBalanced();
+dm::TForm1& gameWindow() {
+  static dm::TForm1* form = [] {
+    auto* f = new dm::TForm1(dm::fixedSeed(1));
+    f->show();
+    dm::ui::headless::advance(0);
+    return f;
+  }();
+  return *form;
 }
 
 void BM_FrameMemcpy(benchmark::State& state) {
-  std::vector<Pixel> from(frameWidth * frameHeight, pixelOf(1, 2, 3)), to(from.size());
+  const dm::TForm1& form = gameWindow();
+  std::vector<dm::gfx::Pixel> from(static_cast<std::size_t>(form.width()) * form.height(), dm::gfx::pixelOf(1, 2, 3));
+  std::vector<dm::gfx::Pixel> to(from.size());
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(Pixel));
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(dm::gfx::Pixel));
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_FrameMemcpy);
 
-void BM_Repaint(benchmark::State& state) {
-  const Scene scene;
-  Canvas canvas(frameWidth, frameHeight);
-  repaint(canvas, scene);  // fills the face and glyph caches, as the first paint does
+void BM_FullRepaint(benchmark::State& state) {
+  dm::TForm1& form = gameWindow();
   for (auto _ : state) {
-    repaint(canvas, scene);
-    benchmark::DoNotOptimize(canvas.pixels());
+    form.paintNow(form.clientRect());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_Repaint);
+BENCHMARK(BM_FullRepaint);
 
-// Prints the usual table, then the repaint as a multiple of the memcpy.
+// What one tick of the count-up asks for: the next credits figure and every
+// card of a paying hand turned to its other face, then the paint of what changed.
+void BM_CountUpStep(benchmark::State& state) {
+  dm::TForm1& form = gameWindow();
+  int credits = 100;
+  bool back = false;
+  for (auto _ : state) {
+    for (int position = 1; position <= dm::kHandSize; ++position)
+      form.ShowCard(position, back ? dm::kCardBack : static_cast<dm::TCardValue>(position));
+    form.ShowCredits(std::to_string(++credits));
+    back = !back;
+    form.paintDirty();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CountUpStep);
+
+// Prints the usual table, then each paint as a multiple of the memcpy.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    // With --benchmark_repetitions the median stands for the run.
+    // With repetitions the median stands for the run.
     for (const Run& r : runs)
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
         timeOf_[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -89,10 +84,11 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double copy = timeOf_["BM_FrameMemcpy"], paint = timeOf_["BM_Repaint"];
-    if (copy > 0 && paint > 0)
-      std::printf("repaint %.1f us, memcpy %.1f us: %.2fx the memcpy (target at most 20x)\n", paint / 1000.0,
-                  copy / 1000.0, paint / copy);
+    const double copy = timeOf_["BM_FrameMemcpy"], full = timeOf_["BM_FullRepaint"], step = timeOf_["BM_CountUpStep"];
+    if (copy <= 0 || full <= 0 || step <= 0) return;
+    std::printf("count-up step %.1f us: ratio %.2f (target %.1f)\n", step / 1000.0, step / copy, kStepTarget);
+    std::printf("full repaint %.1f us, memcpy %.1f us: ratio %.2f (target %.1f)\n", full / 1000.0, copy / 1000.0,
+                full / copy, kFullTarget);
   }
 
 private:
@@ -102,8 +98,20 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Repeated and interleaved unless the command line says otherwise, so both
+  // sides of each ratio see the same machine.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!dm::ui::headless::use()) {
+    std::fprintf(stderr, "bench_repaint: the headless backend could not be selected\n");
+    return 1;
+  }
+  dm::snd::selectBackend(dm::snd::BackendKind::Recording);
+  dm::setCardPictureStore(dm::res::fileResources(DM_DEALDESK_DLL));
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
