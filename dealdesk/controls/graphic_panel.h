@@ -55,6 +55,7 @@ public:
   void setAlignment(ui::Alignment alignment);
 
   void paint(gfx::Canvas& canvas) override;
+  bool opaque() const override { return gfx::toPixel(color_).has_value(); }
 
 private:
   void paintBevel(gfx::Canvas& canvas, TPanelBevel bevel, int inset) const;

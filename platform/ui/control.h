@@ -105,6 +105,9 @@ public:
   // clipped to its rectangle (and to the part being repainted); its clip and origin
   // must be as they were when paint returns.
   virtual void paint(gfx::Canvas& canvas);
+  // Whether paint covers every pixel of the control's rectangle with a colour of
+  // its own, so nothing beneath it needs painting first.
+  virtual bool opaque() const { return false; }
 
   // Whether a point (local) belongs to the control for mouse input.
   virtual bool hitTest(Point local) const { return clientRect().contains(local); }

@@ -234,7 +234,7 @@ void Form::paintNow(const Rect& rect) {
   gfx::Canvas& c = *buffer_;
   c.save();
   c.clipTo(r);
-  c.fillRect(clientRect(), color());
+  for (const Rect& part : uncoveredParts(r)) c.fillRect(part, color());
   paint(c);
   paintChildren(*this, c);
   c.restore();
@@ -242,6 +242,19 @@ void Form::paintNow(const Rect& rect) {
   painting_ = false;
   native_->present(c, r);
   if (dirty_.intersected(r) == dirty_) dirty_ = {};
+}
+
+// The form's colour shows only where no opaque windowless child lies over it.
+std::vector<Rect> Form::uncoveredParts(const Rect& rect) const {
+  std::vector<Rect> parts{rect}, rest;
+  for (const auto& child : children()) {
+    if (child->isWindowed() || !child->visible() || !child->opaque()) continue;
+    rest.clear();
+    for (const Rect& part : parts) subtract(part, child->boundsRect(), rest);
+    parts.swap(rest);
+    if (parts.empty()) break;
+  }
+  return parts;
 }
 
 // Windowless children first, in creation order, then the windowed ones above them.

@@ -138,6 +138,7 @@ private:
   void paintChildren(WinControl& parent, gfx::Canvas& canvas);
   void applyOwner();
   void ensureBuffer();
+  std::vector<Rect> uncoveredParts(const Rect& rect) const;
   void centre();
   Button* findButton(bool (*pick)(const Button&)) const;
 

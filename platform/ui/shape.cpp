@@ -70,4 +70,10 @@ void Shape::paint(gfx::Canvas& canvas) {
   }
 }
 
+// A rectangle's rings and inside reach every pixel; other figures leave corners.
+bool Shape::opaque() const {
+  return shape_ == ShapeType::stRectangle && brushStyle_ == BrushStyle::bsSolid && gfx::toPixel(brushColor_) &&
+         (penWidth_ <= 0 || gfx::toPixel(penColor_));
+}
+
 }  // namespace dm::ui

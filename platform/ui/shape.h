@@ -26,6 +26,7 @@ public:
   void setPenWidth(int w);
 
   void paint(gfx::Canvas& canvas) override;
+  bool opaque() const override;
 
 private:
   ShapeType shape_ = ShapeType::stRectangle;

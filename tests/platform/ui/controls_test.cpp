@@ -97,6 +97,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"RoundRectInside", ShapeType::stRoundRect, gfx::clYellow, {50, 20}, gfx::clYellow}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A form leaves its own colour out under a figure that covers every pixel; where
+// a figure leaves pixels uncovered the form's new colour must show through.
+struct BeneathCase {
+  const char* name;
+  ShapeType type;
+  BrushStyle brush;
+  int penWidth;
+  Point probe;
+  gfx::TColor expected;
+};
+
+class ShapeBeneathTest : public ControlsTest, public ::testing::WithParamInterface<BeneathCase> {};
+
+TEST_P(ShapeBeneathTest, TheFormsColourShowsWhereTheShapeLeavesPixels) {
+  const auto& c = GetParam();
+  auto& s = form.add<Shape>();
+  s.setShape(c.type);
+  s.setBrushStyle(c.brush);
+  s.setBrushColor(gfx::clYellow);
+  s.setPenWidth(c.penWidth);
+  s.setBounds(20, 20, 101, 41);
+  app().processPending();
+  form.setColor(gfx::clLime);
+  app().processPending();
+  EXPECT_EQ(pixel(form, 20 + c.probe.x, 20 + c.probe.y), c.expected);
+  EXPECT_EQ(pixel(form, 19, 19), gfx::clLime);
+  EXPECT_EQ(pixel(form, 121, 61), gfx::clLime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeBeneathTest,
+    ::testing::Values(
+        BeneathCase{"SolidRectangleOutline", ShapeType::stRectangle, BrushStyle::bsSolid, 1, {0, 0}, gfx::clBlack},
+        BeneathCase{"SolidRectangleInside", ShapeType::stRectangle, BrushStyle::bsSolid, 1, {50, 20}, gfx::clYellow},
+        BeneathCase{"PenlessRectangleEdge", ShapeType::stRectangle, BrushStyle::bsSolid, 0, {0, 0}, gfx::clYellow},
+        BeneathCase{"ClearRectangleInside", ShapeType::stRectangle, BrushStyle::bsClear, 1, {50, 20}, gfx::clLime},
+        BeneathCase{"RoundRectCorner", ShapeType::stRoundRect, BrushStyle::bsSolid, 1, {0, 0}, gfx::clLime},
+        BeneathCase{"SquareBeside", ShapeType::stSquare, BrushStyle::bsSolid, 1, {2, 20}, gfx::clLime},
+        BeneathCase{"EllipseCorner", ShapeType::stEllipse, BrushStyle::bsSolid, 1, {0, 0}, gfx::clLime}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ControlsTest, AButtonSinksWhileHeldAndRisesWhenThePointerLeaves) {
   auto& b = form.add<Button>();
   b.setBounds(10, 10, 75, 25);

@@ -1,5 +1,7 @@
 #include "tests/platform/ui/ui_fixture.h"
 
+#include <utility>
+
 namespace dm::ui::test {
 namespace {
 
@@ -217,6 +219,31 @@ TEST_F(PaintTest, AFormNotShownPresentsNothing) {
   app().processPending();
   EXPECT_EQ(headless::presentCount(form), 0);
   EXPECT_EQ(p.paints, 0);
+}
+
+class OpaqueProbe : public Probe {
+public:
+  using Probe::Probe;
+  bool opaque() const override { return true; }
+};
+
+// The form leaves out only what opaque controls cover: around one, on each of
+// its four sides, the form's new colour shows; a control that is not opaque
+// gets the form's colour beneath it.
+TEST_F(PaintTest, TheFormsColourIsPaintedAroundOpaqueControlsOnly) {
+  TestForm form(100, 60, gfx::clWhite);
+  form.add<OpaqueProbe>(gfx::clRed).setBounds(20, 10, 40, 30);
+  auto& cover = form.add<OpaqueProbe>(gfx::clBlue);
+  cover.setBounds(70, 40, 20, 10);
+  cover.setVisible(false);
+  app().processPending();
+  form.setColor(gfx::clYellow);
+  app().processPending();
+  const std::pair<Point, gfx::TColor> probes[] = {
+      {{30, 20}, gfx::clRed},    {{30, 5}, gfx::clYellow},  {{30, 45}, gfx::clYellow},
+      {{10, 20}, gfx::clYellow}, {{70, 20}, gfx::clYellow}, {{75, 45}, gfx::clYellow},
+  };
+  for (const auto& [at, colour] : probes) EXPECT_EQ(pixel(form, at.x, at.y), colour) << at.x << "," << at.y;
 }
 
 }  // namespace
