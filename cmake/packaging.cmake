@@ -32,7 +32,8 @@ if(TARGET drawmaster-host)
   install(TARGETS pitboss topboard LIBRARY DESTINATION ${DM_PRIVATE_DIR}/modules COMPONENT host)
   install(DIRECTORY ${DM_BUNDLE_DIR}/ DESTINATION ${DM_PRIVATE_DIR}/bundle COMPONENT host)
   dm_install_link(bin drawmaster-host host)
-  install(FILES packaging/drawmaster-host.service DESTINATION /lib/systemd/system COMPONENT host)
+  install(FILES packaging/drawmaster-host.service packaging/drawmaster-host.socket DESTINATION /lib/systemd/system
+    COMPONENT host)
   install(FILES packaging/drawmaster-host.sysusers DESTINATION lib/sysusers.d RENAME drawmaster-host.conf
     COMPONENT host)
   install(FILES packaging/host.conf DESTINATION /etc/drawmaster-host COMPONENT host)

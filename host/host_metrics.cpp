@@ -42,6 +42,11 @@ HostMetrics& hostMetrics() {
   return m;
 }
 
+DailyCount& resultsToday() {
+  static DailyCount count;
+  return count;
+}
+
 void boundHit(std::string_view bound) {
   hostMetrics();
   metrics().counter(kBoundsHit, "", "bound=\"" + std::string(bound) + "\"").add();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/metrics.h"
+#include "host/status_report.h"
 
 namespace dm::host {
 
@@ -23,6 +24,9 @@ struct HostMetrics {
 };
 
 HostMetrics& hostMetrics();
+
+// The results this process recorded today, for `status`.
+DailyCount& resultsToday();
 
 // Counts one time a bound was hit; `bound` is its setting's name ("max-callers").
 void boundHit(std::string_view bound);

@@ -169,7 +169,9 @@ cfg::ManPage hostManPage() {
        "client bundle, tls/host.key and tls/host.crt, and control.sock, the socket 'status' asks.\n\n"
        "$XDG_CONFIG_HOME/drawmaster/host.conf (or --config): 'key = value' lines.\n\n"
        "As a service: /var/lib/drawmaster-host, /etc/drawmaster-host/host.conf and the unit "
-       "drawmaster-host.service; its log goes to the journal (journalctl -u drawmaster-host)."},
+       "drawmaster-host.service; its log goes to the journal (journalctl -u drawmaster-host). With "
+       "drawmaster-host.socket enabled, systemd listens and hands the socket over (its ListenStream= then "
+       "says where callers connect, not --listen)."},
       {"Exit status", "0 when done, 1 when the command failed, 2 for a usage error (the line names the flag)."},
       {"See also", "drawmaster(1), systemctl(1), journalctl(1)"},
   };

@@ -9,6 +9,7 @@
 
 #include "common/top_ten_lock.h"
 #include "common/top_ten_table.h"
+#include "host/host_metrics.h"
 #include "host/log.h"
 
 namespace dm::host {
@@ -16,6 +17,10 @@ namespace dm::host {
 namespace {
 
 ResultWriter* theWriter = nullptr;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::uint64_t nowMs() {
   return static_cast<std::uint64_t>(
@@ -101,7 +106,10 @@ void ResultWriter::run() {
 void ResultWriter::commit(const std::vector<ResultRecord>& batch) {
   const TopTenFileLock lock(tablePath_);
   std::string error;
-  if (!store_.append(batch, error)) {
+  const auto started = std::chrono::steady_clock::now();
+  const bool appended = store_.append(batch, error);
+  hostMetrics().journalCommit.observe(secondsSince(started));
+  if (!appended) {
     logLine("results: " + std::to_string(batch.size()) + " results not recorded: " + error);
     return;
   }
@@ -119,10 +127,27 @@ void ResultWriter::enterIntoTable(const std::vector<ResultRecord>& batch) {
             "rebuilds it from the journal");
     return;
   }
-  for (const ResultRecord& r : batch) table.InsertTopTen(r.handle, r.score);
-  if (!table.SaveTopTen(tablePath_)) {
+  std::vector<int> places;
+  for (const ResultRecord& r : batch) {
+    places.push_back(table.TopTenPlace(r.score));
+    table.InsertTopTen(r.handle, r.score);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const bool saved = table.SaveTopTen(tablePath_);
+  hostMetrics().tableSave.observe(secondsSince(started));
+  if (!saved) {
     logLine("results: " + tablePath_ + " could not be saved; the journal keeps the results and the next start "
             "catches the table up");
+    return;
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    // A later result of the same batch may have pushed this one down; the place is the one it took.
+    const std::string score = std::to_string(batch[i].score);
+    const std::string place = places[i] ? std::to_string(places[i]) : "none";
+    logLine("result recorded: " + batch[i].handle + " " + score + (places[i] ? ", place " + place : ", not placed"),
+            {{"handle", batch[i].handle}, {"score", score}, {"place", place}});
+    hostMetrics().resultsRecorded.add();
+    resultsToday().add();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "host/server.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <asio/post.hpp>
@@ -89,10 +90,31 @@ net::ConnectionLimits connectionLimits(const Settings& settings) {
   return limits;
 }
 
+std::optional<asio::ip::tcp::endpoint> listenEndpoint(const std::string& listen, std::string& error) {
+  auto address = parseListenAddress(listen, error);
+  return address ? resolveListenAddress(*address, error) : std::nullopt;
+}
+
+// The address a passed socket listens on; nothing when it is not a TCP socket.
+std::optional<asio::ip::tcp::endpoint> boundAddress(int fd, std::string& error) {
+  asio::ip::tcp::endpoint endpoint;
+  socklen_t size = static_cast<socklen_t>(endpoint.capacity());
+  int type = 0;
+  socklen_t typeSize = sizeof type;
+  if (::getsockname(fd, endpoint.data(), &size) != 0 || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 ||
+      type != SOCK_STREAM || (endpoint.data()->sa_family != AF_INET && endpoint.data()->sa_family != AF_INET6)) {
+    error = "the socket systemd passed is not a TCP listening socket: give the socket unit a ListenStream=";
+    return std::nullopt;
+  }
+  endpoint.resize(size);
+  return endpoint;
+}
+
 using Callers = std::unordered_map<std::uint64_t, std::weak_ptr<Caller>>;
 
-HostStatus statusOf(const Callers& callers, std::chrono::steady_clock::time_point started) {
+HostStatus statusOf(const Callers& callers, std::chrono::steady_clock::time_point started, unsigned workers) {
   HostStatus status;
+  status.workers = static_cast<int>(workers);
   status.uptime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   status.resultsToday = resultsToday().today();
   for (const auto& [id, weak] : callers) {
@@ -116,15 +138,6 @@ std::unique_ptr<MetricsEndpoint> openMetrics(asio::io_context& io, const std::st
   return page;
 }
 
-}  // namespace
-
-DailyCount& resultsToday() {
-  static DailyCount count;
-  return count;
-}
-
-namespace {
-
 int serveOne(const Settings& settings, const ServeRole& role) {
   if (role.worker) setLogWorker(role.worker);
   std::error_code fsError;
@@ -135,10 +148,7 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   std::string modulesDir = std::filesystem::absolute(settings.modulesDir, fsError).lexically_normal().string();
   std::string error;
   std::optional<asio::ip::tcp::endpoint> endpoint = role.sharedEndpoint;
-  if (!endpoint) {
-    auto address = parseListenAddress(settings.listen, error);
-    endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
-  }
+  if (!endpoint) endpoint = listenEndpoint(settings.listen, error);
   if (!endpoint) return fail(error);
 
   std::optional<OneTimeToken> token;
@@ -192,6 +202,7 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   std::uint64_t nextCaller = 1;
   net::ListenerOptions options;
   options.endpoint = *endpoint;
+  options.adoptFd = role.adoptFd;
   options.tls = tls.get();
   options.handshakeTimeout = std::min(settings.loginTimeout, net::Millis(10000));
   options.gate = &gate;
@@ -222,7 +233,7 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   std::unique_ptr<ControlSocket> control;
   if (firstWorker) {
     control = ControlSocket::open(
-        io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started)); }, error);
+        io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started, role.poolSize)); }, error);
     if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
   }
   std::unique_ptr<MetricsEndpoint> metricsPage;
@@ -262,15 +273,21 @@ int serve(const Settings& settings) {
                 " does not exist: run 'drawmaster-host init' first");
   }
   std::string error;
-  auto address = parseListenAddress(settings.listen, error);
-  auto endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
+  const int activated = activatedSocket();
+  auto endpoint = activated >= 0 ? boundAddress(activated, error) : listenEndpoint(settings.listen, error);
   if (!endpoint) return fail(error);
+  if (activated >= 0) logLine("taking the listening socket systemd passed; --listen is not used");
   unsigned workers = settings.workers > 0 ? static_cast<unsigned>(settings.workers)
                                           : std::max(1u, std::thread::hardware_concurrency());
   // A one-time token admits one login; several workers would each admit it.
   if (!settings.tokenFile.empty()) workers = 1;
-  if (workers == 1) return serveOne(settings, {});
-  return runWorkers(settings, *endpoint, workers, serveOne);
+  if (workers == 1) {
+    ServeRole one;
+    if (activated >= 0) one.sharedEndpoint = endpoint;
+    one.adoptFd = activated;
+    return serveOne(settings, one);
+  }
+  return runWorkers(settings, *endpoint, workers, serveOne, activated);
 }
 
 }  // namespace dm::host

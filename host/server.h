@@ -5,15 +5,11 @@
 #define DM_HOST_SERVER_H
 
 #include "host/settings.h"
-#include "host/status_report.h"
 
 namespace dm::host {
 
 // Runs the host; returns the program's exit status. Errors are one line on stderr.
 int serve(const Settings& settings);
-
-// The results this process recorded today, for `status`.
-DailyCount& resultsToday();
 
 }  // namespace dm::host
 

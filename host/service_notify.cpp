@@ -1,5 +1,6 @@
 #include "host/service_notify.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,6 +11,19 @@
 #include "host/log.h"
 
 namespace dm::host {
+
+int activatedSocket() {
+  constexpr int kFirstPassedFd = 3;
+  const char* pid = std::getenv("LISTEN_PID");
+  const char* fds = std::getenv("LISTEN_FDS");
+  bool ours = pid && fds && std::atol(pid) == ::getpid() && std::atoi(fds) >= 1;
+  ::unsetenv("LISTEN_PID");
+  ::unsetenv("LISTEN_FDS");
+  ::unsetenv("LISTEN_FDNAMES");
+  if (!ours) return -1;
+  ::fcntl(kFirstPassedFd, F_SETFD, FD_CLOEXEC);
+  return kFirstPassedFd;
+}
 
 ServiceNotify::ServiceNotify(asio::io_context& io) : watchdog_(io) {
   const char* path = std::getenv("NOTIFY_SOCKET");

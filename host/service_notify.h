@@ -13,6 +13,11 @@
 
 namespace dm::host {
 
+// The listening socket systemd passed (socket activation: $LISTEN_PID is this
+// process, $LISTEN_FDS at least 1), or -1. The variables are cleared, so no
+// child takes the socket for its own.
+int activatedSocket();
+
 class ServiceNotify {
  public:
   explicit ServiceNotify(asio::io_context& io);

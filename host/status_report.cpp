@@ -37,7 +37,8 @@ std::string utcStamp(WallClock::time_point when) {
 }
 
 std::string statusText(const HostStatus& status) {
-  std::string out = "uptime " + duration(status.uptime) + "\n" + "workers " + std::to_string(status.workers) + "\n" +
+  std::string out = "uptime " + duration(status.uptime) + "\n" + "workers " + std::to_string(status.workers) +
+                    (status.workers > 1 ? " (the callers and results below are worker 1's)" : "") + "\n" +
                     "results today " + std::to_string(status.resultsToday) + "\n" + "callers " +
                     std::to_string(status.callers.size()) + "\n";
   if (status.callers.empty()) return out;

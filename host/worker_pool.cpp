@@ -59,16 +59,20 @@ int reservePort(asio::ip::tcp::endpoint& endpoint, std::string& error) {
 
 class Pool {
  public:
-  Pool(const Settings& settings, asio::ip::tcp::endpoint endpoint, unsigned count, const ServeOne& serveOne)
-      : settings_(settings), endpoint_(endpoint), serveOne_(serveOne), workers_(count) {
+  Pool(const Settings& settings, asio::ip::tcp::endpoint endpoint, unsigned count, const ServeOne& serveOne,
+       int adoptFd)
+      : settings_(settings), endpoint_(endpoint), serveOne_(serveOne), workers_(count), adoptFd_(adoptFd) {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     hashThreads_ = std::max(1u, (cores + count - 1) / count);
   }
 
   int run() {
     std::string error;
-    reserved_ = reservePort(endpoint_, error);
-    if (reserved_ < 0) return fail("cannot listen on " + settings_.listen + ": " + error);
+    // A passed socket holds the port already, for every worker.
+    if (adoptFd_ < 0) {
+      reserved_ = reservePort(endpoint_, error);
+      if (reserved_ < 0) return fail("cannot listen on " + settings_.listen + ": " + error);
+    }
     if (::pipe2(ready_, O_CLOEXEC) != 0) return fail("cannot make a pipe for the workers");
     sigemptyset(&signals_);
     for (int s : {SIGCHLD, SIGTERM, SIGINT}) sigaddset(&signals_, s);
@@ -94,9 +98,9 @@ class Pool {
     if (pid == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::sigprocmask(SIG_SETMASK, &outside_, nullptr);
-      ::close(reserved_);
+      if (reserved_ >= 0) ::close(reserved_);
       ::close(ready_[0]);
-      ServeRole role{k + 1, endpoint_, ready_[1], hashThreads_};
+      ServeRole role{k + 1, endpoint_, ready_[1], hashThreads_, static_cast<unsigned>(workers_.size()), adoptFd_};
       int status = serveOne_(settings_, role);
       std::fflush(nullptr);
       ::_exit(status);
@@ -182,6 +186,7 @@ class Pool {
   std::vector<Worker> workers_;
   unsigned hashThreads_ = 1;
   int reserved_ = -1;
+  int adoptFd_ = -1;
   int ready_[2] = {-1, -1};
   sigset_t signals_{};
   sigset_t outside_{};
@@ -190,8 +195,8 @@ class Pool {
 }  // namespace
 
 int runWorkers(const Settings& settings, const asio::ip::tcp::endpoint& endpoint, unsigned workers,
-               const ServeOne& serveOne) {
-  return Pool(settings, endpoint, workers, serveOne).run();
+               const ServeOne& serveOne, int adoptFd) {
+  return Pool(settings, endpoint, workers, serveOne, adoptFd).run();
 }
 
 }  // namespace dm::host

@@ -22,14 +22,17 @@ struct ServeRole {
   std::optional<asio::ip::tcp::endpoint> sharedEndpoint;  // the pool's port, already chosen
   int readyFd = -1;           // a pool worker says "ADDR:PORT" here once it listens
   unsigned hashThreads = 0;   // its share of the cores for password checks; 0: all of them
+  unsigned poolSize = 1;      // how many workers the pool runs, for `status`
+  int adoptFd = -1;           // a listening socket systemd passed, shared by every worker
 };
 
 using ServeOne = std::function<int(const Settings&, const ServeRole&)>;
 
 // Runs the pool until SIGTERM or SIGINT; the program's exit status. Call it
 // before any thread has been started: it forks.
+// `adoptFd` is a listening socket systemd passed, taken by every worker, or -1.
 int runWorkers(const Settings& settings, const asio::ip::tcp::endpoint& endpoint, unsigned workers,
-               const ServeOne& serveOne);
+               const ServeOne& serveOne, int adoptFd = -1);
 
 }  // namespace dm::host
 

@@ -46,6 +46,10 @@ std::shared_ptr<Listener> Listener::open(asio::io_context& io, ListenerOptions o
 
 Listener::Listener(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks)
     : io_(io), options_(std::move(options)), callbacks_(std::move(callbacks)), acceptor_(io), backoffTimer_(io) {
+  if (options_.adoptFd >= 0) {
+    acceptor_.assign(options_.endpoint.protocol(), options_.adoptFd);
+    return;
+  }
   acceptor_.open(options_.endpoint.protocol());
   acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
   if (options_.sharePort) acceptor_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));

@@ -28,6 +28,9 @@ struct ListenerOptions {
   // Several processes listen on one port, each on its own socket, and the
   // kernel spreads new links over them (SO_REUSEPORT).
   bool sharePort = false;
+  // A socket already bound and listening (handed over by a service manager),
+  // taken over instead of binding `endpoint`, which must be its address.
+  int adoptFd = -1;
   // A failing accept (out of descriptors, say) is retried after a pause that
   // doubles from 10 ms up to this, instead of at once.
   Millis acceptBackoffMax{1000};

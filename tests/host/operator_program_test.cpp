@@ -102,9 +102,14 @@ TEST_F(OperatorView, StatusAndMetricsFollowACallerThatLogsInAndPlays) {
   EXPECT_NE(busy.find("(logging in)"), std::string::npos) << busy;
 
   alice->send(net::InstanceEnd{game});
-  ASSERT_TRUE(host_->waitForLog("destroyed")) << host_->log();
+  ASSERT_TRUE(host_->waitForLog("result recorded")) << host_->log();
+  EXPECT_NE(host_->log().find("handle=alice score=42 place=1"), std::string::npos) << host_->log();
   std::string after = metricsPage();
   EXPECT_EQ(sample(after, "drawmaster_games_ended_total"), 1) << after;
+  EXPECT_EQ(sample(after, "drawmaster_results_recorded_total"), 1) << after;
+  EXPECT_EQ(sample(after, "drawmaster_table_save_seconds_count"), 1) << after;
+  EXPECT_GE(sample(after, "drawmaster_journal_commit_seconds_count"), 1) << after;
+  EXPECT_NE(status().find("results today 1\n"), std::string::npos);
   EXPECT_NE(httpGet(metricsPort_, "/other").find("404 Not Found"), std::string::npos);
 
   // Operators grep the log by field.

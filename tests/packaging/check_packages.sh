@@ -9,6 +9,7 @@ work=$(mktemp -d)
 host_pid=
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,9 +36,12 @@ for page in man1/drawmaster.1.gz man8/drawmaster-host.8.gz; do
   done
 done
 
-unit=$work/drawmaster-host.service
-sed "s#/usr/bin/drawmaster-host#$host#g" "$root/lib/systemd/system/drawmaster-host.service" >"$unit"
-systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify failed"
+units=$work/units
+mkdir "$units"
+for unit in drawmaster-host.service drawmaster-host.socket; do
+  sed "s#/usr/bin/drawmaster-host#$host#g" "$root/lib/systemd/system/$unit" >"$units/$unit"
+done
+systemd-analyze verify --man=no "$units"/* || fail "systemd-analyze verify failed"
 
 "$host" init --data "$work/data" >/dev/null || fail "init from the unpacked package failed"
 "$host" serve --listen 127.0.0.1:0 --data "$work/data" --ready-fd 3 3>"$work/ready" 2>"$work/serve.log" &
@@ -50,5 +54,28 @@ exec 4>&-
 "$host" status --data "$work/data" | grep -q '^callers ' || fail "status from the unpacked package failed"
 kill -TERM "$host_pid"
 wait "$host_pid" || { cat "$work/serve.log"; fail "serve did not stop cleanly"; }
+host_pid=
+
+# Socket activation: systemd-socket-activate listens, and hands the socket over
+# at the first connection, as systemd does with drawmaster-host.socket.
+for _ in $(seq 10); do
+  port=$((20000 + RANDOM % 20000))
+  systemd-socket-activate -l "127.0.0.1:$port" "$host" serve --data "$work/data" 2>"$work/activated.log" &
+  host_pid=$!
+  for _ in $(seq 50); do grep -q 'Listening on' "$work/activated.log" && break; sleep 0.1; done
+  grep -q 'Listening on' "$work/activated.log" && break
+  wait "$host_pid" 2>/dev/null || true
+  host_pid=
+done
+[ -n "$host_pid" ] || fail "systemd-socket-activate found no free port"
+exec 4<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to the activated socket"
+exec 4>&-
+for _ in $(seq 100); do grep -q 'turned away' "$work/activated.log" && break; sleep 0.1; done
+grep -q 'taking the listening socket systemd passed' "$work/activated.log" &&
+  grep -q "listening on 127.0.0.1:$port" "$work/activated.log" &&
+  grep -q 'turned away: closed before sending anything' "$work/activated.log" ||
+  { cat "$work/activated.log"; fail "the host did not take the passed socket"; }
+kill -TERM "$host_pid"
+wait "$host_pid" || { cat "$work/activated.log"; fail "the activated host did not stop cleanly"; }
 host_pid=
 echo "check_packages: both packages pass"
