@@ -300,7 +300,7 @@ void Session::onDialogShow(const net::DialogShow& show) {
   std::weak_ptr<Session> weak = weak_from_this();
   form->onDone = [weak, inst] {
     // The dialog's own click handler is still on the stack: end it afterwards.
-    ui::app().post([weak, inst] {
+    ui::app().whenUnwound([weak, inst] {
       auto self = weak.lock();
       if (!self || !self->dialogs_.count(inst)) return;
       self->dialogs_.erase(inst);
@@ -320,10 +320,9 @@ void Session::closeDialog(std::uint32_t inst) {
   if (it == dialogs_.end()) return;
   it->second->onDone = nullptr;
   it->second->hide();
-  // Hidden now, destroyed from the loop: a handler of it may be running.
-  auto* form = it->second.release();
+  // Hidden now, destroyed once no handler of it can be running.
+  ui::destroyWhenUnwound(std::move(it->second));
   dialogs_.erase(it);
-  ui::app().post([form] { delete form; });
 }
 
 void Session::onInstanceEnd(const net::InstanceEnd& end) {
@@ -341,12 +340,7 @@ void Session::onInstanceEnd(const net::InstanceEnd& end) {
 }
 
 void Session::afterEvent() {
-  if (destroyPending_ && !ui::app().modalForm()) destroyGame();
-  if (phase_ != Phase::Playing || !library_) return;
-  if (endPending_) {
-    if (!ui::app().modalForm()) endGame();
-    return;
-  }
+  if (phase_ != Phase::Playing || !library_ || endPending_) return;
   library_->PLUGPROCESS(game_);
 }
 
@@ -355,10 +349,17 @@ void Session::stepGame() {
 }
 
 // A game may not be destroyed while one of its modal boxes runs: its handler
-// is still on the stack. The end then waits for the box to close.
+// is still on the stack. The end then waits for the box to close, and the
+// module is stepped no more meanwhile.
 void Session::endGame() {
   if (ui::app().modalForm()) {
+    if (endPending_) return;
     endPending_ = true;
+    std::weak_ptr<Session> weak = weak_from_this();
+    ui::app().whenUnwound([weak] {
+      auto self = weak.lock();
+      if (self && self->endPending_) self->endGame();
+    });
     return;
   }
   destroyGame();
@@ -370,10 +371,12 @@ void Session::destroyGame() {
   endPending_ = false;
   if (!aliveGame_) return;
   if (ui::app().modalForm()) {
-    destroyPending_ = true;
+    std::weak_ptr<Session> weak = weak_from_this();
+    ui::app().whenUnwound([weak] {
+      if (auto self = weak.lock()) self->destroyGame();
+    });
     return;
   }
-  destroyPending_ = false;
   const std::uint32_t inst = *aliveGame_;
   aliveGame_.reset();
   library_->PLUGDESTROY(inst);

@@ -136,8 +136,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<ClientLibrary> library_;
   std::uint32_t game_ = 0;
   std::optional<std::uint32_t> aliveGame_;  // PLUGINIT ran, PLUGDESTROY not yet
-  bool endPending_ = false;      // PLUGCOMMAND said 2 while a modal box ran
-  bool destroyPending_ = false;  // PLUGDESTROY waits for a modal box to close
+  bool endPending_ = false;  // PLUGCOMMAND said 2 while a modal box ran
   std::map<std::uint32_t, std::unique_ptr<HostDialog>> dialogs_;
 };
 

@@ -23,12 +23,11 @@ void TForm1::dispose(std::unique_ptr<TForm1> form) {
   if (!form || form->openBoxes_ == 0) {
     return;
   }
-  TForm1& window = *form;
-  window.Timer1->setEnabled(false);
-  window.disposeAfterBox_ = std::move(form);
+  form->Timer1->setEnabled(false);
   if (ui::Form* box = ui::app().modalForm()) {
     box->close();
   }
+  ui::destroyWhenUnwound(std::move(form));
 }
 
 void TForm1::FormCreate() { controller_.StartGame(); }
@@ -111,10 +110,6 @@ bool TForm1::ShowMessageBox(TMessageKind kind, std::string_view text) {
   ++openBoxes_;
   const bool ok = ui::showMessage(text, boxKind, handle());
   --openBoxes_;
-  if (disposeAfterBox_ && openBoxes_ == 0) {
-    // Posted work runs once the loop is back above the handler that opened the box.
-    ui::app().post([form = std::shared_ptr<TForm1>(std::move(disposeAfterBox_))] {});
-  }
   return ok;
 }
 

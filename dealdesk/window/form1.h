@@ -42,7 +42,7 @@ class TForm1 : public ui::Form, public THandView {
 
   // Frees the window once that is safe: at once, or, while one of its message
   // boxes is open (its handler is still running below), closes the box and frees
-  // the window from the event loop after that handler has returned.
+  // the window once the loop is back above that handler (ui::destroyWhenUnwound).
   static void dispose(std::unique_ptr<TForm1> form);
 
   // The controls, named and ordered as the window description has them; the
@@ -135,7 +135,6 @@ class TForm1 : public ui::Form, public THandView {
 
   THandController controller_;
   int openBoxes_ = 0;
-  std::unique_ptr<TForm1> disposeAfterBox_;  // the window itself, once dispose was asked
   // The five controls of each kind by position, as the controller numbers them.
   std::array<TCardDeck*, kHandSize> tableCards_{};
   std::array<ui::Label*, kHandSize> holdMarks_{};

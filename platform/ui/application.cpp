@@ -102,6 +102,7 @@ void Application::pump(const std::function<bool()>& done, std::optional<Millis> 
 }
 
 bool Application::processPending() {
+  runUnwound();
   bool did = runPosted();
   did = dispatchInput() || did;
   did = fireDueTimers() || did;
@@ -130,7 +131,7 @@ bool Application::runPosted() {
     batch.swap(posted_);
   }
   for (auto& fn : batch) {
-    fn();
+    dispatch(fn);
     afterEvent();
   }
   return !batch.empty();
@@ -146,13 +147,15 @@ bool Application::dispatchInput() {
   input_->events.pop_front();
   Form* form = formFromHandle(e.window);
   if (!form) return true;
-  switch (e.type) {
-    case InputEvent::Type::press: form->deliverMousePress(e.pos, e.button, e.mods, e.doubleClick); break;
-    case InputEvent::Type::release: form->deliverMouseRelease(e.pos, e.button, e.mods); break;
-    case InputEvent::Type::move: form->deliverMouseMove(e.pos, e.mods); break;
-    case InputEvent::Type::key: form->deliverKey(e.key); break;
-    case InputEvent::Type::close: form->deliverClose(); break;
-  }
+  dispatch([&] {
+    switch (e.type) {
+      case InputEvent::Type::press: form->deliverMousePress(e.pos, e.button, e.mods, e.doubleClick); break;
+      case InputEvent::Type::release: form->deliverMouseRelease(e.pos, e.button, e.mods); break;
+      case InputEvent::Type::move: form->deliverMouseMove(e.pos, e.mods); break;
+      case InputEvent::Type::key: form->deliverKey(e.key); break;
+      case InputEvent::Type::close: form->deliverClose(); break;
+    }
+  });
   afterEvent();
   return true;
 }
@@ -183,14 +186,40 @@ bool Application::fireDueTimers() {
     if (alive == timers_.end() || due[i]->sequence_ != ids[i]) continue;
     Timer& t = *due[i];
     if (!t.running() || t.due() > now) continue;
-    t.fire(clock().now());
+    dispatch([&] { t.fire(clock().now()); });
     afterEvent();
   }
   return true;
 }
 
+template <class Fn>
+void Application::dispatch(Fn&& fn) {
+  struct Depth {
+    int& n;
+    explicit Depth(int& count) : n(count) { ++n; }
+    ~Depth() { --n; }
+  } depth(dispatching_);
+  fn();
+}
+
 void Application::afterEvent() {
+  runUnwound();
   if (afterEvent_) afterEvent_();
+}
+
+void Application::whenUnwound(std::function<void()> fn) {
+  unwound_.push_back(std::move(fn));
+  runUnwound();
+}
+
+// Each function runs as a dispatch of its own, so what it hands to whenUnwound
+// in turn waits until it has returned.
+void Application::runUnwound() {
+  while (!unwound_.empty() && unwound()) {
+    std::function<void()> fn = std::move(unwound_.front());
+    unwound_.erase(unwound_.begin());
+    dispatch(fn);
+  }
 }
 
 Form* Application::formFromHandle(WindowHandle handle) const {

@@ -62,6 +62,15 @@ public:
   // Thread-safe: queues `fn` to run on the UI thread and wakes the loop.
   void post(std::function<void()> fn);
 
+  // Runs `fn` once nothing it might destroy can still be in use below it: at once
+  // when no modal loop runs and nothing is being dispatched; otherwise from the
+  // loop, after the dispatch on the stack has returned and every modal loop has
+  // ended, before the next event's hook. In the order given. UI thread only.
+  void whenUnwound(std::function<void()> fn);
+  // True when no modal loop runs and no event, timer or posted work is being
+  // dispatched: what whenUnwound waits for.
+  bool unwound() const { return dispatching_ == 0 && modal_.empty(); }
+
   // Called after each dispatched input or timer event (the terminal steps its
   // module there). Replaces the previous hook; an empty function removes it.
   void setAfterEventHook(std::function<void()> hook) { afterEvent_ = std::move(hook); }
@@ -99,6 +108,10 @@ private:
   bool dispatchInput();
   bool fireDueTimers();
   void afterEvent();
+  void runUnwound();
+  // Runs one handler of the loop, counted as a dispatch while it runs.
+  template <class Fn>
+  void dispatch(Fn&& fn);
 
   BackendKind kind_;
   std::unique_ptr<Backend> backend_;
@@ -110,11 +123,21 @@ private:
   std::function<void()> afterEvent_;
   WindowHandle owner_ = 0;
 
+  int dispatching_ = 0;  // handlers of the loop on the stack
+  std::vector<std::function<void()>> unwound_;
+
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
 };
 
 // Shorthand for Application::instance().
 inline Application& app() { return Application::instance(); }
+
+// Destroys `object` through whenUnwound(): a window, or anything else a handler
+// below may still be using.
+template <class T>
+void destroyWhenUnwound(std::unique_ptr<T> object) {
+  app().whenUnwound([held = std::shared_ptr<T>(std::move(object))]() mutable { held.reset(); });
+}
 
 }  // namespace dm::ui
