@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/common/named_pipe.h"
 #include "tests/common/top_ten_fixture.h"
@@ -174,6 +176,23 @@ TEST_F(TopTenFile, SaveKeepsTheFilesPermissions) {
 
 TEST_F(TopTenFile, SaveIntoAMissingDirectoryFailsQuietly) {
   EXPECT_FALSE(tableOf({{"a", 1}}).SaveTopTen(dir.file("nowhere/TOPBOARD.DAT")));
+}
+
+// A save writes a new file and puts it in the old one's place: whoever has the
+// old file open still reads the old table, never a half-written one.
+TEST_F(TopTenFile, SaveReplacesTheFileInsteadOfWritingIntoIt) {
+  TTopTenTable table{};
+  ASSERT_EQ(table.RecordTopTenResult("ann", 300, path), TopTenRecord::Saved);
+  const std::vector<uint8_t> before = readBytes(path);
+  const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(old, 0);
+  ASSERT_EQ(table.RecordTopTenResult("bob", 500, path), TopTenRecord::Saved);
+  std::vector<uint8_t> throughOld(before.size() + 1);
+  const ssize_t n = ::pread(old, throughOld.data(), throughOld.size(), 0);
+  ::close(old);
+  throughOld.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(throughOld, before) << "the save wrote into the file that was there";
+  EXPECT_EQ(resultsOf(test::tableFromFile(path)), padded({{"bob", 500}, {"ann", 300}}));
 }
 
 }  // namespace

@@ -63,5 +63,32 @@ TEST_F(TVersionsTest, NameIsCutTo79Characters) {
   EXPECT_STREQ(v.InternalName, "dealdesk");
 }
 
+// The string table is found through the module's own translation, whatever
+// language and code page it names, and its name is matched without regard to case.
+TEST_F(TVersionsTest, ReadsTheStringsOfTheTranslationTheModuleNames) {
+  struct Case {
+    const char* variant;
+    uint16_t language, codePage;
+    const char* queryPath;
+    const char* company;
+  };
+  const Case cases[] = {
+      {"client_1_5_0_1", 0x0409, 0x04E4, "\\StringFileInfo\\040904e4\\InternalName", "Brightlane"},
+      {"client_german", 0x0407, 0x04B0, "\\StringFileInfo\\040704b0\\InternalName", "Brightlane GmbH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    install(c.variant, "dealdesk.dll");
+    const TVersions v("DEALDESK.DLL");
+    EXPECT_EQ(v.language, c.language);
+    EXPECT_EQ(v.codePage, c.codePage);
+    EXPECT_STREQ(v.queryPath, c.queryPath);
+    EXPECT_STREQ(v.CompanyName, c.company);
+    EXPECT_STREQ(v.InternalName, "dealdesk");
+    EXPECT_STREQ(v.FileVersion, "1.50");
+    std::filesystem::remove("dealdesk.dll");
+  }
+}
+
 }  // namespace
 }  // namespace dm

@@ -170,5 +170,17 @@ TEST_F(VersionCheck, TheRealClientModuleWhenItHasBeenBuilt) {
   EXPECT_EQ(a.description, "Drawmaster video poker client");
 }
 
+// A host module whose one translation is not 0409 04E4 is read through that
+// translation: its maker is compared and its texts come back.
+TEST_F(VersionCheck, AHostModuleInAnotherTranslationIsReadThroughIt) {
+  hostModule("client_german");
+  const Answer same = verify(1, {1, 5, 0, 0}, {"Brightlane GmbH", "dealdesk", "1.50", "Drawmaster Videopoker"});
+  EXPECT_EQ(same.code, 0);
+  EXPECT_EQ(same.company, "Brightlane GmbH");
+  EXPECT_EQ(same.description, "Drawmaster Videopoker");
+  EXPECT_EQ(verify(1, {1, 4, 0, 0}, {"Brightlane GmbH"}).code, 3);
+  EXPECT_EQ(verify(1, {1, 5, 0, 0}).code, 7) << "another maker";
+}
+
 }  // namespace
 }  // namespace dm::test

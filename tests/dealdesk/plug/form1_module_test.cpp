@@ -6,11 +6,15 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dealdesk/controls/card_pictures.h"
+#include "dealdesk/game/connection_state.h"
 #include "dealdesk/game/hand_controller.h"
 #include "dealdesk/plug/client_module.h"
 #include "dealdesk/plug/form1_window.h"
+#include "dealdesk/window/form1.h"
 #include "platform/res/resources.h"
 #include "platform/sound/sound.h"
 #include "platform/ui/headless/headless.h"
@@ -128,6 +132,29 @@ TEST_F(Form1ModuleTest, ALeavingScoreAboveTheFieldSaturates) {
     EXPECT_EQ(sentMessages[0].bytes.size(), 45u);
     module.destroy(kInst);
   }
+}
+
+// A long message leaves while the window says csSending, so that a PLUGPROCESS
+// the terminal runs inside the send finds nothing to send again; a short one
+// leaves in the state that asked for it.
+TEST_F(Form1ModuleTest, LongMessagesLeaveWhileTheWindowSaysSending) {
+  ClientModule module(seeded(1));
+  ASSERT_EQ(module.init(kInst), 1);
+  EXPECT_EQ(module.process(kInst), 0);
+  std::vector<std::pair<uint16_t, uint16_t>> atSend;  // code sent, window state then
+  TestTerminal::instance().setSendHook([&atSend](uint32_t) {
+    const uint16_t code = TestTerminal::instance().sent().back().code().value_or(0);
+    atSend.emplace_back(code, dynamic_cast<TForm1&>(game()).ConnectionState);
+  });
+  ui::headless::click(control("ColorButton1"));
+  EXPECT_EQ(module.process(kInst), 0);
+  exitWithOk([&] { EXPECT_EQ(module.process(kInst), 0); });
+  EXPECT_EQ(module.process(kInst), 0);
+  TestTerminal::instance().setSendHook({});
+  const std::vector<std::pair<uint16_t, uint16_t>> expected = {
+      {smTopTen, csSending}, {smScore, csSending}, {smClose, csClosePending}};
+  EXPECT_EQ(atSend, expected);
+  module.destroy(kInst);
 }
 
 }  // namespace

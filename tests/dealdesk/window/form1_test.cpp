@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/project_version.h"
+#include "dealdesk/controls/card_deck.h"
 #include "dealdesk/controls/card_pictures.h"
 #include "dealdesk/game/connection_state.h"
 #include "platform/res/resources.h"
@@ -421,6 +426,198 @@ TEST_F(Form1Test, TimerTicksGoOnWhileTheExitBoxIsOpen) {
   EXPECT_EQ(form->ConnectionState, csScorePending);
   EXPECT_EQ(std::stoi(inBox), atExit + 20);
   EXPECT_TRUE(refused);
+}
+
+// What a player sees, read back from the screen: the five card faces and the five
+// Hold marks, left to right, against the controller's hand and holds.
+class Form1ScreenTest : public Form1Test {
+ protected:
+  void TearDown() override {
+    snd::setSearchPath({});
+    Form1Test::TearDown();
+  }
+
+  // The table cards and the Hold marks in screen order, left to right.
+  static std::vector<const ui::Control*> leftToRight(std::vector<const ui::Control*> controls) {
+    std::sort(controls.begin(), controls.end(),
+              [](const ui::Control* a, const ui::Control* b) { return a->left() < b->left(); });
+    return controls;
+  }
+  static std::vector<const ui::Control*> cardsOnScreen(const TForm1& form) {
+    return leftToRight({form.CardDeck1, form.CardDeck2, form.CardDeck3, form.CardDeck4, form.CardDeck5});
+  }
+  static std::vector<const ui::Control*> marksOnScreen(const TForm1& form) {
+    return leftToRight({form.Hold1, form.Hold2, form.Hold3, form.Hold4, form.Hold5});
+  }
+
+  // Whether the window shows the picture of `value` where `card` lies; the four
+  // cut corners take the band's colour and are left out.
+  static bool showsCard(const TForm1& form, const ui::Control& card, TCardValue value) {
+    gfx::Picture picture;
+    loadCardPicture(CardPictureName(value), picture);
+    if (picture.empty()) return false;
+    for (int y = 3; y < picture.height() - 3; ++y) {
+      for (int x = 3; x < picture.width() - 3; ++x) {
+        if (headless::pixel(form, card.left() + x, card.top() + y) != picture.colorAt(x, y)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether the Hold mark at `mark` is on the screen: its red text is drawn.
+  static bool showsMark(const TForm1& form, const ui::Control& mark) {
+    int red = 0;
+    for (int y = mark.top(); y < mark.top() + mark.height(); ++y) {
+      for (int x = mark.left(); x < mark.left() + mark.width(); ++x) red += headless::pixel(form, x, y) == gfx::clRed;
+    }
+    return red > 40;
+  }
+};
+
+TEST_F(Form1ScreenTest, EachCardOnTheScreenIsTheControllersCardAtThatPosition) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    auto form = openForm(seed);
+    for (int press = 0; press < 2; ++press) {  // the deal, then the draw
+      headless::click(*form->DealOrDraw);
+      const THand& hand = form->Controller().Hand();
+      const auto cards = cardsOnScreen(*form);
+      for (int p = 0; p < kHandSize; ++p) {
+        EXPECT_TRUE(showsCard(*form, *cards[p], hand[p])) << "position " << p + 1 << " after press " << press;
+      }
+    }
+  }
+}
+
+TEST_F(Form1ScreenTest, TogglingAHoldShowsExactlyThatPositionsMarkAtOnce) {
+  for (int position = 1; position <= kHandSize; ++position) {
+    SCOPED_TRACE("position " + std::to_string(position));
+    auto form = openForm();
+    headless::click(*form->DealOrDraw);
+    // Straight into the handler, with no event loop after it to paint: what is
+    // on the screen now is what the handler itself presented.
+    form->HoldButton1Click(*form->findControl("HoldButton" + std::to_string(position)));
+    const auto marks = marksOnScreen(*form);
+    for (int p = 0; p < kHandSize; ++p) {
+      const bool held = p + 1 == position;
+      EXPECT_EQ(form->Controller().Held()[p], held) << "controller, position " << p + 1;
+      EXPECT_EQ(showsMark(*form, *marks[p]), held) << "screen, position " << p + 1;
+    }
+  }
+}
+
+// The deal and the draw put their cards down one by one, each with a click sound
+// that is waited for: on the UI clock each starts when the one before has ended.
+TEST_F(Form1ScreenTest, EachCardOfTheDealWaitsForItsSound) {
+  snd::setSearchPath({DM_SOUNDS_DIR});
+  auto form = openForm();
+  snd::clearRecorded();
+  const ui::Millis before = ui::app().now();
+  headless::click(*form->DealOrDraw);
+  std::vector<snd::PlayRecord> plays = snd::recorded();
+  // The press's own click goes unwaited and is cut off by the first card's.
+  ASSERT_EQ(plays.size(), static_cast<std::size_t>(kHandSize + 1));
+  EXPECT_EQ(plays[0].wait, snd::Wait::No);
+  EXPECT_TRUE(plays[0].cutOff);
+  plays.erase(plays.begin());
+  ui::Millis expectedStart = before;
+  for (const snd::PlayRecord& play : plays) {
+    SCOPED_TRACE(play.name + " at " + std::to_string(play.startMs));
+    EXPECT_EQ(play.wait, snd::Wait::Yes);
+    ASSERT_TRUE(play.found);
+    ASSERT_GT(play.lengthMs, 0);
+    EXPECT_EQ(play.startMs, expectedStart);
+    EXPECT_EQ(play.endMs, play.startMs + play.lengthMs) << "played to its end";
+    expectedStart = play.endMs;
+  }
+  EXPECT_EQ(ui::app().now(), expectedStart) << "the deal took the five sounds' time";
+}
+
+struct ShownBox {
+  std::string caption;
+  ui::MessageKind kind;
+  std::string text;
+  bool pictureOnScreen;
+};
+
+// Every box the window opens, as it appears: its caption, its kind and its
+// picture read back from the screen, its text; each is answered with OK.
+std::vector<ShownBox> watchBoxes(std::function<void()> action) {
+  std::vector<ShownBox> shown;
+  headless::onModal([&shown](ui::Form& modal) {
+    auto& box = dynamic_cast<ui::MessageBox&>(modal);
+    const gfx::Rect p = box.pictureRect();
+    const bool drawn = !p.empty() && headless::pixel(box, p.left + 16, p.top + 16) != headless::pixel(box, 2, 2);
+    shown.push_back({std::string(box.caption()), box.kind(), std::string(box.text()), drawn});
+    headless::click(box.okButton());
+  });
+  action();
+  headless::onModal({});
+  return shown;
+}
+
+TEST_F(Form1ScreenTest, EveryBoxOfTheWindowAsThePlayerSeesIt) {
+  auto form = openForm();
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    ShownBox expected;
+  };
+  const Case cases[] = {
+      {"Exit", [&] { headless::click(*form->btnQuit); },
+       {"Information", ui::MessageKind::Information, "Exiting ... Adds your name to High Score List. ", true}},
+      {"About", [&] { headless::click(*form->SpeedButton1); },
+       {"Information", ui::MessageKind::Information,
+        "Drawmaster " DM_PROJECT_VERSION
+        " - five-card draw video poker by Brightlane. Click a card to hold it, then press Draw.",
+        true}},
+      {"no money left", [&] {
+         // Deal and draw until the credits are gone; the press after that asks for money.
+         const THandController& game = form->Controller();
+         auto broke = [&] { return game.Credits() == 0 && game.PendingWin() == 0 && game.Phase() == AwaitingDeal; };
+         for (int press = 0; press < 4000 && !broke(); ++press) headless::click(*form->DealOrDraw);
+         ASSERT_TRUE(broke());
+         headless::click(*form->DealOrDraw);
+       },
+       {"Warning", ui::MessageKind::Warning, "Sorry, You have no money left to bet!", true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ShownBox> shown = watchBoxes(c.action);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, c.expected.caption);
+    EXPECT_EQ(shown[0].kind, c.expected.kind);
+    EXPECT_EQ(shown[0].text, c.expected.text);
+    EXPECT_TRUE(shown[0].pictureOnScreen);
+  }
+}
+
+// The band as the window itself draws it: the table cards' cut corners take the
+// band's black, and the Ace on top of the fan cuts its corners against the King
+// beneath it, also where they lie over the felt.
+TEST_F(Form1ScreenTest, TableCardsOnTheBandGetBlackCorners) {
+  auto form = openForm();
+  ui::app().processPending();
+  for (const ui::Control* card : cardsOnScreen(*form)) {
+    SCOPED_TRACE(card->name());
+    for (auto [x, y] : std::array<std::pair<int, int>, 4>{{{0, 0}, {70, 0}, {70, 95}, {0, 95}}}) {
+      EXPECT_EQ(headless::pixel(*form, card->left() + x, card->top() + y), gfx::clBlack) << x << "," << y;
+    }
+    EXPECT_TRUE(showsCard(*form, *card, dynamic_cast<const TCardDeck&>(*card).value())) << "inside, its picture";
+  }
+}
+
+TEST_F(Form1ScreenTest, TheFansTopCardCutsItsCornersAgainstTheCardBeneath) {
+  auto form = openForm();
+  ui::app().processPending();
+  gfx::Picture beneath;
+  loadCardPicture(CardPictureName(form->CardDeck8->value()), beneath);
+  ASSERT_FALSE(beneath.empty());
+  const gfx::TColor corner = beneath.colorAt(form->CardDeck9->left() - form->CardDeck8->left(), 0);
+  const ui::Control& top = *form->CardDeck9;
+  for (auto [x, y] : std::array<std::pair<int, int>, 6>{{{0, 0}, {1, 0}, {0, 1}, {70, 95}, {69, 95}, {70, 94}}}) {
+    EXPECT_EQ(headless::pixel(*form, top.left() + x, top.top() + y), corner) << x << "," << y;
+  }
 }
 
 }  // namespace
