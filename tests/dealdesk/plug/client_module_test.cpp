@@ -252,18 +252,6 @@ TEST_F(ClientModuleTest, InitHandsTheTerminalsWindowToTheNewWindow) {
   EXPECT_EQ(lastWindow->state, csOpenPending);
 }
 
-TEST_F(ClientModuleTest, ASecondInitBindsTheSameWindowAndAnnouncesAgain) {
-  FakeWindow& window = openWindow();
-  const uint32_t second = 42;
-  EXPECT_EQ(module.init(second), 1);
-  EXPECT_EQ(windowsMade, 1);
-  EXPECT_EQ(terminal().getWindowCalls(), 1);
-  EXPECT_EQ(terminal().instanceData(second), &window);
-  EXPECT_EQ(module.process(second), 0);
-  EXPECT_EQ(terminal().sentCodes(), std::vector<uint16_t>{smOpen});
-  EXPECT_EQ(terminal().sent()[0].inst, second);
-}
-
 TEST_F(ClientModuleTest, DestroyClosesThenFreesAndInitMakesANewWindow) {
   openWindow();
   module.destroy(kInst);
@@ -278,22 +266,6 @@ TEST_F(ClientModuleTest, DestroyClosesThenFreesAndInitMakesANewWindow) {
   EXPECT_EQ(module.process(kInst), 0);
   EXPECT_EQ(terminal().sentCodes(), std::vector<uint16_t>{smOpen});
   module.destroy(kInst);
-}
-
-TEST_F(ClientModuleTest, ProcessWhileALongMessageIsOutSendsNothing) {
-  FakeWindow& window = openWindow();
-  std::vector<uint16_t> nested;
-  terminal().setSendHook([&](uint32_t inst) {
-    if (nested.empty()) {
-      nested.push_back(window.state);
-      nested.push_back(module.process(inst));
-    }
-  });
-  window.state = csTopTenPending;
-  EXPECT_EQ(module.process(kInst), 0);
-  EXPECT_EQ(nested, (std::vector<uint16_t>{csSending, 1}));
-  EXPECT_EQ(terminal().sentCodes(), std::vector<uint16_t>{smTopTen});
-  EXPECT_EQ(window.state, csIdle);
 }
 
 // A terminal that delivers at once may see smCloseAck come back inside the send

@@ -146,10 +146,16 @@ TEST_F(Form1ModuleTest, LongMessagesLeaveWhileTheWindowSaysSending) {
     const uint16_t code = TestTerminal::instance().sent().back().code().value_or(0);
     atSend.emplace_back(code, dynamic_cast<TForm1&>(game()).ConnectionState);
   });
+  TForm1& window = dynamic_cast<TForm1&>(game());
   ui::headless::click(control("ColorButton1"));
   EXPECT_EQ(module.process(kInst), 0);
-  exitWithOk([&] { EXPECT_EQ(module.process(kInst), 0); });
+  EXPECT_EQ(window.ConnectionState, csIdle) << "after the Top Ten request";
+  exitWithOk([&] {
+    EXPECT_EQ(module.process(kInst), 0);
+    EXPECT_EQ(window.ConnectionState, csIdle) << "after the score";
+  });
   EXPECT_EQ(module.process(kInst), 0);
+  EXPECT_EQ(window.ConnectionState, csIdle) << "after the close";
   TestTerminal::instance().setSendHook({});
   const std::vector<std::pair<uint16_t, uint16_t>> expected = {
       {smTopTen, csSending}, {smScore, csSending}, {smClose, csClosePending}};
