@@ -349,9 +349,7 @@ TEST_F(DealdeskModuleTest, DestroyWhileAMessageBoxIsOpenWaitsForItsHandler) {
     ui::headless::click(control(game, button));
     ui::headless::onModal({});
     EXPECT_TRUE(stillThereInTheBox);
-    EXPECT_FALSE(game.visible());
-    ui::headless::advance(0);
-    EXPECT_FALSE(gameFormExists(&game));
+    EXPECT_FALSE(gameFormExists(&game)) << "gone once the click's handler has returned";
     EXPECT_EQ(lib().PLUGPROCESS(kInst), 1) << "the instance has no window any more";
   }
 }
