@@ -19,6 +19,7 @@
 #include "platform/res/resources.h"
 #include "platform/sound/sound.h"
 #include "platform/ui/headless/headless.h"
+#include "tests/platform/sound/wave_file.h"
 #include "tests/dealdesk/window/paying_seed.h"
 
 namespace dm {
@@ -433,7 +434,7 @@ TEST_F(Form1Test, TimerTicksGoOnWhileTheExitBoxIsOpen) {
 class Form1ScreenTest : public Form1Test {
  protected:
   void TearDown() override {
-    snd::setSearchPath({});
+    snd::setSounds({});
     Form1Test::TearDown();
   }
 
@@ -509,7 +510,7 @@ TEST_F(Form1ScreenTest, TogglingAHoldShowsExactlyThatPositionsMarkAtOnce) {
 // The deal and the draw put their cards down one by one, each with a click sound
 // that is waited for: on the UI clock each starts when the one before has ended.
 TEST_F(Form1ScreenTest, EachCardOfTheDealWaitsForItsSound) {
-  snd::setSearchPath({DM_SOUNDS_DIR});
+  snd::setSounds(snd::test::wavesIn(DM_SOUNDS_DIR));
   auto form = openForm();
   snd::clearRecorded();
   const ui::Millis before = ui::app().now();
