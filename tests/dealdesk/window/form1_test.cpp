@@ -454,8 +454,7 @@ class Form1ScreenTest : public Form1Test {
   // Whether the window shows the picture of `value` where `card` lies; the four
   // cut corners take the band's colour and are left out.
   static bool showsCard(const TForm1& form, const ui::Control& card, TCardValue value) {
-    gfx::Picture picture;
-    loadCardPicture(CardPictureName(value), picture);
+    const gfx::Picture& picture = cardPicture(CardPictureName(value));
     if (picture.empty()) return false;
     for (int y = 3; y < picture.height() - 3; ++y) {
       for (int x = 3; x < picture.width() - 3; ++x) {
@@ -611,8 +610,7 @@ TEST_F(Form1ScreenTest, TableCardsOnTheBandGetBlackCorners) {
 TEST_F(Form1ScreenTest, TheFansTopCardCutsItsCornersAgainstTheCardBeneath) {
   auto form = openForm();
   ui::app().processPending();
-  gfx::Picture beneath;
-  loadCardPicture(CardPictureName(form->CardDeck8->value()), beneath);
+  const gfx::Picture& beneath = cardPicture(CardPictureName(form->CardDeck8->value()));
   ASSERT_FALSE(beneath.empty());
   const gfx::TColor corner = beneath.colorAt(form->CardDeck9->left() - form->CardDeck8->left(), 0);
   const ui::Control& top = *form->CardDeck9;
