@@ -52,8 +52,7 @@ std::shared_ptr<Caller> Caller::create(std::uint64_t id, std::shared_ptr<net::Se
 
 Caller::Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context,
                std::shared_ptr<net::Admission> admission)
-    : id_(id), session_(std::move(session)), ctx_(context), admission_(std::move(admission)),
-      throttleTimer_(context.io) {
+    : id_(id), session_(std::move(session)), ctx_(context), admission_(std::move(admission)) {
   address_ = addressOf(session_->peer());
   hostMetrics().callersConnected.add(1);
   describe_ = "caller " + std::to_string(id_) + " " + session_->peer();
@@ -158,7 +157,6 @@ void Caller::onClose(const net::CloseInfo& info) {
   log("link closed: " + info.reason);
   if (info.cause == net::CloseCause::Backlog) boundHit("max-queued-output");
   state_ = State::Gone;
-  throttleTimer_.cancel();
   delivery_.reset();
   ctx_.runtime.callerGone(*this);
   if (ctx_.callerClosed) ctx_.callerClosed(id_);
@@ -176,17 +174,39 @@ void Caller::onHello(const net::Hello& hello) {
 }
 
 void Caller::onLogin(net::Login& login) {
+  auto now = LoginThrottle::Clock::now();
+  if (now < retryNotBefore_) {
+    auto early = std::chrono::duration_cast<net::Millis>(retryNotBefore_ - now);
+    log("login sent " + std::to_string(early.count()) + " ms before the host said to try again");
+    wipe(login.secret);
+    if (++refusals_ >= ctx_.settings.loginAttempts) return session_->fail(net::ErrorCode::Refused, "too many failed logins");
+    return askToRetry(net::RetryReason::Busy, early, "the host asked to wait before trying again");
+  }
+  auto answer = ctx_.throttle.arrive(address_, login.user, now);
+  if (answer.verdict != LoginThrottle::Verdict::Admit) {
+    wipe(login.secret);
+    if (answer.verdict == LoginThrottle::Verdict::Throttled) {
+      return askToRetry(net::RetryReason::Throttled, answer.wait, "failed logins from here hold the next one back");
+    }
+    return askToRetry(net::RetryReason::Busy, ctx_.hashPool.expectedWait(),
+                      "a login from this address or for this account is being checked");
+  }
   state_ = State::Judging;
-  auto delay = ctx_.throttle.delayFor(address_, login.user, LoginThrottle::Clock::now());
-  if (delay.count() > 0) hostMetrics().loginsThrottled.add();
-  auto self = shared_from_this();
-  auto held = std::make_shared<net::Login>(std::move(login));
-  wipe(login.secret);
-  throttleTimer_.expires_after(delay);
-  throttleTimer_.async_wait([self, held](const asio::error_code& ec) {
-    if (!ec && self->state_ == State::Judging) self->judge(*held);
-    wipe(held->secret);
-  });
+  if (admission_) admission_->loginUnderway();
+  judge(login);
+}
+
+void Caller::askToRetry(net::RetryReason reason, net::Millis after, const std::string& why) {
+  after = std::max(after, net::Millis(1));
+  log("login not judged, retry in " + std::to_string(after.count()) + " ms: " + why);
+  (reason == net::RetryReason::Busy ? hostMetrics().loginsBusy : hostMetrics().loginsThrottled).add();
+  retryNotBefore_ = LoginThrottle::Clock::now() + after;
+  // The caller is to wait that long, so its login deadline starts after it.
+  session_->setInputTimeout(after + ctx_.settings.loginTimeout, net::InputTimeout::Fixed, net::ErrorCode::LoginTimeout,
+                            "no login within " + std::to_string(ctx_.settings.loginTimeout.count()) + " ms");
+  session_->send(net::LoginRetry{reason, static_cast<std::uint32_t>(after.count()),
+                                 reason == net::RetryReason::Busy ? "the host is busy" : "too many failed logins"});
+  state_ = State::AwaitLogin;
 }
 
 void Caller::judge(net::Login& login) {
@@ -201,28 +221,39 @@ void Caller::judge(net::Login& login) {
 void Caller::judgePassword(net::Login& login) {
   bool nameOk = !accountNameProblem(login.user);
   std::optional<std::string> stored = nameOk ? ctx_.accounts.hashOf(login.user) : std::nullopt;
+  auto self = shared_from_this();
+  HashPool::Job job;
+  job.weight = ctx_.throttle.attemptsFrom(address_);
   // A missing account is checked against a decoy hash, so it takes as long to refuse.
-  auto job = [self = shared_from_this(), hash = stored.value_or(ctx_.decoyHash), exists = stored.has_value(),
-              user = login.user, secret = std::move(login.secret)]() mutable {
+  job.run = [self, hash = stored.value_or(ctx_.decoyHash), exists = stored.has_value(), user = login.user,
+             secret = std::move(login.secret)]() mutable {
     bool ok = verifyPassword(hash, secret) && exists;
     wipe(secret);
-    asio::post(self->ctx_.io, [self, ok, user] {
-      if (self->state_ == State::Judging) self->judged(ok, user, net::LoginMethod::Password);
+    asio::post(self->ctx_.io, [self, ok, user] { self->judged(ok, user, net::LoginMethod::Password); });
+  };
+  job.turnedAway = [self, user = login.user] {
+    asio::post(self->ctx_.io, [self, user] {
+      self->ctx_.throttle.abandoned(self->address_, user);
+      if (self->state_ != State::Judging) return;
+      self->log("login check turned away for one from an address with fewer attempts");
+      self->askToRetry(net::RetryReason::Busy, self->ctx_.hashPool.expectedWait(), "the password checks are all taken");
     });
   };
   wipe(login.secret);
   if (!ctx_.hashPool.submit(std::move(job))) {
-    log("login refused for now: the password checks are all busy");
-    hostMetrics().loginsBusy.add();
-    session_->send(net::LoginResult{net::LoginStatus::Busy, "the host is busy: try again in a moment"});
-    state_ = State::AwaitLogin;
+    ctx_.throttle.abandoned(address_, login.user);
+    askToRetry(net::RetryReason::Busy, ctx_.hashPool.expectedWait(),
+               "the " + std::to_string(ctx_.hashPool.maxQueued()) + " places for password checks are all taken");
   }
 }
 
+// Every admitted check ends here, also when the caller has gone meanwhile: the
+// attempt counts either way.
 void Caller::judged(bool accepted, const std::string& user, net::LoginMethod method) {
+  ctx_.throttle.judged(address_, user, accepted, LoginThrottle::Clock::now());
+  if (state_ != State::Judging) return;
   const char* how = method == net::LoginMethod::Token ? "token" : "password";
   if (!accepted) {
-    ctx_.throttle.failed(address_, user, LoginThrottle::Clock::now());
     ++refusals_;
     hostMetrics().loginsRefused.add();
     log(std::string("login refused (") + how + ") for '" + user.substr(0, 40) + "'");
@@ -235,7 +266,6 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
     state_ = State::AwaitLogin;
     return;
   }
-  ctx_.throttle.succeeded(address_, user);
   hostMetrics().loginsOk.add();
   if (admission_) admission_->loggedIn();
   session_->setMaxFrameBody(net::kMaxFrameBody);

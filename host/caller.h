@@ -50,6 +50,7 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   void outOfOrder(const net::Message& message);
   void onHello(const net::Hello& hello);
   void onLogin(net::Login& login);
+  void askToRetry(net::RetryReason reason, net::Millis after, const std::string& why);
   void judge(net::Login& login);
   void judgePassword(net::Login& login);
   void judged(bool accepted, const std::string& user, net::LoginMethod method);
@@ -77,8 +78,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   net::GameStart gameStart_;
   std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
   std::unique_ptr<Delivery> delivery_;
-  int refusals_ = 0;
-  asio::steady_timer throttleTimer_;
+  int refusals_ = 0;  // refused logins and logins sent before the host said to retry
+  LoginThrottle::Clock::time_point retryNotBefore_{};
 };
 
 }  // namespace dm::host

@@ -4,21 +4,50 @@
 
 namespace dm::host {
 
-HashPool::HashPool(std::size_t threads, std::size_t maxPending)
-    : pool_(threads), maxPending_(maxPending) {}
+HashPool::HashPool(std::size_t threads, std::size_t maxQueued)
+    : pool_(threads), threads_(threads), maxQueued_(maxQueued) {}
 
 HashPool::~HashPool() { pool_.join(); }
 
-bool HashPool::submit(std::function<void()> job) {
-  std::size_t now = pending_.load();
-  do {
-    if (now >= maxPending_) return false;
-  } while (!pending_.compare_exchange_weak(now, now + 1));
-  asio::post(pool_, [this, job = std::move(job)] {
-    job();
-    --pending_;
-  });
+bool HashPool::submit(Job job) {
+  std::function<void()> pushedOut;
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_.size() >= maxQueued_) {
+      auto worst = std::prev(queued_.end());
+      if (worst->first.first <= job.weight) return false;
+      pushedOut = std::move(worst->second.turnedAway);
+      queued_.erase(worst);
+    }
+    queued_.emplace(std::make_pair(job.weight, sequence_++), std::move(job));
+  }
+  // One run per queued job; a run that finds its job pushed out runs the next best.
+  asio::post(pool_, [this] { runBest(); });
+  if (pushedOut) pushedOut();
   return true;
+}
+
+void HashPool::runBest() {
+  Job job;
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_.empty()) return;
+    job = std::move(queued_.begin()->second);
+    queued_.erase(queued_.begin());
+    ++running_;
+  }
+  auto begin = std::chrono::steady_clock::now();
+  job.run();
+  double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  std::lock_guard lock(mutex_);
+  --running_;
+  averageMillis_ = 0.8 * averageMillis_ + 0.2 * took;
+}
+
+HashPool::Millis HashPool::expectedWait() {
+  std::lock_guard lock(mutex_);
+  double rounds = static_cast<double>(queued_.size() + running_) / static_cast<double>(threads_) + 1;
+  return Millis(static_cast<long long>(rounds * averageMillis_) + 1);
 }
 
 }  // namespace dm::host

@@ -14,8 +14,8 @@ struct HostMetrics {
   Gauge& callersConnected;
   Counter& loginsOk;
   Counter& loginsRefused;
-  Counter& loginsThrottled;  // held back by the throttle before being judged
-  Counter& loginsBusy;       // turned away while every password check was busy
+  Counter& loginsThrottled;  // told to wait: failures from the address or for the account
+  Counter& loginsBusy;       // told to wait: a check of theirs pending, or no place for one
   Counter& gamesStarted;
   Counter& gamesEnded;
   Counter& resultsRecorded;

@@ -254,6 +254,7 @@ void HostRuntime::destroy(std::uint32_t inst) {
   CallerPort* caller = it->second.caller;
   if (auto entry = callers_.find(it->second.callerId); entry != callers_.end()) std::erase(entry->second.instances, inst);
   if (current_ == &it->second) current_ = nullptr;
+  if (it->second.started) running_.erase({it->second.callerId, it->second.module->name()});
   instances_.erase(it);
   ++erasures_;
   if (!caller) return;
@@ -360,24 +361,37 @@ void HostRuntime::startPlug(std::uint32_t inst, const char* moduleFile, const ch
   Instance* i = find(inst, "HostStartPlug");
   if (!i) return;
   std::string name = boundedText(moduleFile, 255);
+  if (std::find(startable_.begin(), startable_.end(), name) == startable_.end()) {
+    log(*i, "HostStartPlug refused: '" + name + "' is not on the list of modules that may be started");
+    return;
+  }
   std::string error;
   if (!module(name, error)) {
     log(*i, "HostStartPlug refused: " + error);
     return;
   }
   if (!i->caller) return;
-  // Started after the calling entry point has returned: entry points never nest.
   std::uint64_t callerId = i->caller->id();
+  auto [slot, fresh] = running_.try_emplace({callerId, name}, false);
+  if (!fresh) {
+    if (!slot->second) log(*i, name + " runs for this caller already: further requests are ignored until it ends");
+    slot->second = true;
+    return;
+  }
+  // Started after the calling entry point has returned: entry points never nest.
   asio::post(io_, [this, callerId, name] { startStarted(callerId, name); });
 }
 
 void HostRuntime::startStarted(std::uint64_t callerId, const std::string& moduleName) {
   auto c = callers_.find(callerId);
-  if (c == callers_.end()) return;
   std::string error;
-  PlugModule* m = module(moduleName, error);
-  if (!m) return;
+  PlugModule* m = c == callers_.end() ? nullptr : module(moduleName, error);
+  if (!m) {
+    running_.erase({callerId, moduleName});
+    return;
+  }
   std::uint32_t inst = newInstance(*m, *c->second.port);
+  instances_[inst].started = true;
   char buffer[kNameBuffer] = {};
   enter(instances_.at(inst), [&] { m->entry().PLUGTYPE(inst, buffer); });
   if (Instance* i = find(inst, "PLUGTYPE")) {

@@ -12,7 +12,10 @@
 //            terminal's InstanceEnd or by the link dropping (HostPoll 1, one more
 //            PLUGPROCESS) -> PLUGDESTROY -> the caller is told (InstanceEnd).
 //   started: HostStartPlug -> PLUGTYPE, PLUGPROCESS -> lives until its dialog is
-//            closed or the link drops -> PLUGDESTROY.
+//            closed or the link drops -> PLUGDESTROY. Only modules on the
+//            startable list are started, and at most one instance of each per
+//            caller: a request while one runs is ignored (its dialog is on the
+//            caller's screen already).
 #ifndef DM_HOST_HOST_RUNTIME_H
 #define DM_HOST_HOST_RUNTIME_H
 
@@ -60,6 +63,10 @@ class HostRuntime {
   // The module of that bare name in the modules folder, loaded on first use.
   // Nothing and `error` set for any other name or a module that will not load.
   PlugModule* module(const std::string& name, std::string& error);
+
+  // The bare module names HostStartPlug may start (the default: topboard.dll).
+  void setStartable(std::vector<std::string> names) { startable_ = std::move(names); }
+  const std::vector<std::string>& startable() const { return startable_; }
 
   // A logged-in caller; instances may be started for it until callerGone().
   void attach(CallerPort& caller);
@@ -124,6 +131,7 @@ class HostRuntime {
     PlugModule* module = nullptr;
     CallerPort* caller = nullptr;  // null once the caller is gone
     std::uint64_t callerId = 0;
+    bool started = false;          // by HostStartPlug
     std::string handle;            // kept: PLUGDESTROY asks for it after a link drop
     std::string who;               // the caller, for the log
     std::string title;
@@ -158,6 +166,10 @@ class HostRuntime {
   std::unordered_map<std::uint64_t, CallerEntry> callers_;
   Instance* current_ = nullptr;  // the instance whose entry point runs now
   std::uint64_t erasures_ = 0;   // instances erased so far
+  std::vector<std::string> startable_{"topboard.dll"};
+  // Per caller and module, the started instance that runs or is about to; true
+  // once a repeated request has been logged.
+  std::map<std::pair<std::uint64_t, std::string>, bool> running_;
   std::uint32_t nextInstance_ = 1;
 };
 

@@ -4,42 +4,66 @@
 
 namespace dm::host {
 
-LoginThrottle::Millis LoginThrottle::delayOf(const std::unordered_map<std::string, Record>& table,
-                                             const std::string& key, Clock::time_point now) const {
-  auto it = table.find(key);
-  if (it == table.end() || it->second.failures == 0) return Millis(0);
-  if (now - it->second.last >= policy_.forgetAfter) return Millis(0);
-  Millis d = policy_.firstDelay;
-  for (int i = 1; i < it->second.failures && d < policy_.maxDelay; ++i) d *= 2;
-  return std::min(d, policy_.maxDelay);
-}
-
-LoginThrottle::Millis LoginThrottle::delayFor(const std::string& address, const std::string& account,
-                                              Clock::time_point now) const {
-  return std::max(delayOf(byAddress_, address, now), delayOf(byAccount_, account, now));
-}
-
-void LoginThrottle::bump(std::unordered_map<std::string, Record>& table, const std::string& key,
-                         Clock::time_point now) {
+LoginThrottle::Record& LoginThrottle::touch(Table& table, const std::string& key, Clock::time_point now) {
   if (table.size() >= policy_.maxKeys && !table.count(key)) {
     auto stalest = std::min_element(table.begin(), table.end(),
                                     [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
     table.erase(stalest);
   }
   Record& r = table[key];
-  if (r.failures > 0 && now - r.last >= policy_.forgetAfter) r.failures = 0;
-  ++r.failures;
+  if (!r.pending && r.attempts > 0 && now - r.last >= policy_.forgetAfter) r = Record{};
+  ++r.attempts;
   r.last = now;
+  return r;
 }
 
-void LoginThrottle::failed(const std::string& address, const std::string& account, Clock::time_point now) {
-  bump(byAddress_, address, now);
-  bump(byAccount_, account, now);
+LoginThrottle::Millis LoginThrottle::waitOf(const Record& r, Clock::time_point now) const {
+  if (r.failures == 0) return Millis(0);
+  Millis d = policy_.firstDelay;
+  for (int i = 1; i < r.failures && d < policy_.maxDelay; ++i) d *= 2;
+  d = std::min(d, policy_.maxDelay);
+  auto passed = std::chrono::duration_cast<Millis>(now - r.lastFailure);
+  return passed >= d ? Millis(0) : d - passed;
 }
 
-void LoginThrottle::succeeded(const std::string& address, const std::string& account) {
-  byAddress_.erase(address);
-  byAccount_.erase(account);
+LoginThrottle::Answer LoginThrottle::arrive(const std::string& address, const std::string& account,
+                                            Clock::time_point now) {
+  Record& a = touch(byAddress_, address, now);
+  Record& c = touch(byAccount_, account, now);
+  if (a.pending || c.pending) return {Verdict::Busy, Millis(0)};
+  Millis wait = std::max(waitOf(a, now), waitOf(c, now));
+  if (wait.count() > 0) return {Verdict::Throttled, wait};
+  a.pending = c.pending = true;
+  return {Verdict::Admit, Millis(0)};
+}
+
+void LoginThrottle::settle(Table& table, const std::string& key, bool accepted, Clock::time_point now) {
+  auto it = table.find(key);
+  if (it == table.end()) return;
+  if (accepted) {
+    table.erase(it);
+    return;
+  }
+  Record& r = it->second;
+  r.pending = false;
+  ++r.failures;
+  r.last = r.lastFailure = now;
+}
+
+void LoginThrottle::judged(const std::string& address, const std::string& account, bool accepted,
+                           Clock::time_point now) {
+  settle(byAddress_, address, accepted, now);
+  settle(byAccount_, account, accepted, now);
+}
+
+void LoginThrottle::abandoned(const std::string& address, const std::string& account) {
+  if (auto it = byAddress_.find(address); it != byAddress_.end()) it->second.pending = false;
+  if (auto it = byAccount_.find(account); it != byAccount_.end()) it->second.pending = false;
+}
+
+int LoginThrottle::attemptsFrom(const std::string& address) const {
+  auto it = byAddress_.find(address);
+  return it == byAddress_.end() ? 0 : it->second.attempts;
 }
 
 }  // namespace dm::host

@@ -1,7 +1,8 @@
-// Slows down password guessing: each failed login from an address, or for an
-// account, doubles the wait before the next attempt from that address or for
-// that account is answered, up to a ceiling. A success clears the account and
-// the address; failures older than the forget time no longer count.
+// Slows down password guessing. Every login attempt counts from the moment it
+// arrives: an address or an account has at most one check pending, and each
+// failed check doubles the wait before the next attempt from that address or
+// for that account is taken, up to a ceiling. A success clears the account
+// and the address; failures older than the forget time no longer count.
 //
 // [io-thread] Not locked; the host's event loop owns it.
 #ifndef DM_HOST_LOGIN_THROTTLE_H
@@ -28,26 +29,42 @@ class LoginThrottle {
     std::size_t maxKeys = 4096;
   };
 
+  enum class Verdict {
+    Admit,      // check it now; judged() or abandoned() must follow
+    Busy,       // a check for this address or account is pending
+    Throttled,  // failures hold it back for `wait`
+  };
+  struct Answer {
+    Verdict verdict = Verdict::Admit;
+    Millis wait{0};
+  };
+
   LoginThrottle() = default;
   explicit LoginThrottle(Policy policy) : policy_(policy) {}
 
-  // How long to wait before judging an attempt from `address` for `account`.
-  Millis delayFor(const std::string& address, const std::string& account, Clock::time_point now) const;
-  void failed(const std::string& address, const std::string& account, Clock::time_point now);
-  void succeeded(const std::string& address, const std::string& account);
+  Answer arrive(const std::string& address, const std::string& account, Clock::time_point now);
+  void judged(const std::string& address, const std::string& account, bool accepted, Clock::time_point now);
+  // An admitted attempt that was never checked (the check was turned away).
+  void abandoned(const std::string& address, const std::string& account);
+  // Attempts from `address` within the forget time, the last one included.
+  int attemptsFrom(const std::string& address) const;
 
  private:
   struct Record {
+    int attempts = 0;
     int failures = 0;
-    Clock::time_point last;
+    bool pending = false;
+    Clock::time_point last;         // of the last attempt or failure
+    Clock::time_point lastFailure;
   };
-  Millis delayOf(const std::unordered_map<std::string, Record>& table, const std::string& key,
-                 Clock::time_point now) const;
-  void bump(std::unordered_map<std::string, Record>& table, const std::string& key, Clock::time_point now);
+  using Table = std::unordered_map<std::string, Record>;
+  Record& touch(Table& table, const std::string& key, Clock::time_point now);
+  Millis waitOf(const Record& r, Clock::time_point now) const;
+  void settle(Table& table, const std::string& key, bool accepted, Clock::time_point now);
 
   Policy policy_;
-  std::unordered_map<std::string, Record> byAddress_;
-  std::unordered_map<std::string, Record> byAccount_;
+  Table byAddress_;
+  Table byAccount_;
 };
 
 }  // namespace dm::host

@@ -112,6 +112,17 @@ const cfg::OptionTable<Settings>& hostOptions() {
         "folder (default: one per core; one with --token-file)",
         "serve"},
        cfg::countValue(&S::workers)},
+      {{"hash-threads", "N", "password checks at once (default: this process's share of the cores; each takes 64 MiB while "
+        "it runs)", "serve"},
+       cfg::countValue(&S::hashThreads)},
+      {{"hash-queue", "N",
+        "password checks waiting for a thread (default 4 per thread); past it a login is told when to try "
+        "again",
+        "serve"},
+       cfg::countValue(&S::hashQueue)},
+      {{"startable-modules", "NAMES",
+        "modules a plug-in may start for its caller, comma-separated bare names (default topboard.dll)", "serve"},
+       cfg::textValue(&S::startableModules)},
       {{"token-file", "PATH",
         "accept one login with the one-time token in PATH (mode 600; line 1 the token, line 2 the handle); "
         "the file is deleted",

@@ -77,6 +77,21 @@ std::size_t callersTheDescriptorsAllow() {
   return callers;
 }
 
+// "a.dll, b.dll" -> {"a.dll", "b.dll"}
+std::vector<std::string> namesIn(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t begin = 0;
+  while (begin <= list.size()) {
+    std::size_t end = std::min(list.find(',', begin), list.size());
+    std::string name = list.substr(begin, end - begin);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty()) names.push_back(name);
+    begin = end + 1;
+  }
+  return names;
+}
+
 net::ConnectionLimits connectionLimits(const Settings& settings) {
   std::size_t allowed = callersTheDescriptorsAllow();
   net::ConnectionLimits limits;
@@ -188,12 +203,18 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   net::ConnectionGate gate(io, connectionLimits(settings), [](const std::string& line) { logLine(line); });
   ResultWriter results(*journal, tablePath, [&io](std::function<void()> f) { asio::post(io, std::move(f)); });
   HostRuntime runtime(io, modulesDir);
-  for (const char* name : {kGameModule, "topboard.dll"}) {
+  runtime.setStartable(namesIn(settings.startableModules));
+  std::vector<std::string> modules = runtime.startable();
+  modules.insert(modules.begin(), kGameModule);
+  for (const auto& name : modules) {
     if (!runtime.module(name, error)) return fail(error);
   }
-  const std::size_t hashThreads =
-      role.hashThreads ? role.hashThreads : std::max<std::size_t>(1, std::thread::hardware_concurrency());
-  HashPool pool(hashThreads, hashThreads * kPendingHashesPerThread);
+  std::size_t hashThreads = settings.hashThreads > 0 ? static_cast<std::size_t>(settings.hashThreads)
+                            : role.hashThreads ? role.hashThreads
+                                               : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  std::size_t hashQueue = settings.hashQueue > 0 ? static_cast<std::size_t>(settings.hashQueue)
+                                                 : hashThreads * kPendingHashesPerThread;
+  HashPool pool(hashThreads, hashQueue);
   LoginThrottle throttle;
   ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash(), {}};
 

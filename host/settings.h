@@ -28,7 +28,10 @@ struct Settings {
   int maxCallersLoggingIn = 512;  // links not yet logged in
   int maxLoginFrame = 4096;       // bytes of a frame body before login (Hello, Login)
   int maxQueuedOutput = 2 << 20;  // bytes queued for one caller
-  Millis writeTimeout{30000};     // a write to a caller that does not finish in this long drops it
+  Millis writeTimeout{30000};
+  int hashThreads = 0;            // password checks at once; 0: this process's share of the cores
+  int hashQueue = 0;              // password checks waiting for a thread; 0: four per thread
+  std::string startableModules = "topboard.dll";  // what HostStartPlug may start, comma-separated     // a write to a caller that does not finish in this long drops it
   HashCost hashCost = HashCost::Interactive;
   std::string tokenFile;   // serve: one-time token file, read then deleted
   int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening

@@ -46,7 +46,11 @@ std::size_t ConnectionGate::waiting() const { return counts_->waiting.size(); }
 // outside whatever is admitting now.
 bool ConnectionGate::makeRoom(const char* bound, std::size_t limit) {
   auto oldest = std::find_if(counts_->waiting.begin(), counts_->waiting.end(),
-                             [](const Admission* a) { return static_cast<bool>(a->close_); });
+                             [](const Admission* a) { return a->close_ && !a->underway_; });
+  if (oldest == counts_->waiting.end()) {
+    oldest = std::find_if(counts_->waiting.begin(), counts_->waiting.end(),
+                          [](const Admission* a) { return static_cast<bool>(a->close_); });
+  }
   if (oldest == counts_->waiting.end()) return false;
   Admission* victim = *oldest;
   if (log_) {

@@ -2,7 +2,8 @@
 // login. A newcomer over the per-address bound is turned away. When the total
 // or the pre-login bound is full, the oldest link still waiting to log in is
 // closed to make room, so connections that never log in cannot keep an honest
-// caller out; only a host full of logged-in callers turns everyone away.
+// caller out (links that have sent no login yet go first); only a host full of
+// logged-in callers turns everyone away.
 //
 // [io-thread] Every member, and every Admission, is used on the listener's thread.
 #ifndef DM_NET_CONNECTION_GATE_H
@@ -37,6 +38,8 @@ class Admission {
   // The link has logged in: it no longer counts, and can no longer be closed,
   // as one waiting to log in.
   void loggedIn();
+  // The link has sent its login: links that have not are closed first to make room.
+  void loginUnderway() { underway_ = true; }
   // How to close this link when it must make room (replaces the previous one).
   void onEvict(std::function<void()> close) { close_ = std::move(close); }
   const std::string& address() const { return address_; }
@@ -50,6 +53,7 @@ class Admission {
   std::shared_ptr<Counts> counts_;
   std::string address_;
   bool waiting_ = true;
+  bool underway_ = false;
   std::list<Admission*>::iterator place_;
   std::function<void()> close_;
 };

@@ -29,6 +29,7 @@ class Connector::Impl {
         resolver_(io_),
         deadline_(io_),
         keepAlive_(io_),
+        later_(io_),
         where_(options_.host + ":" + std::to_string(options_.port)) {}
 
   void run() {
@@ -45,6 +46,16 @@ class Connector::Impl {
   void send(Message message) {
     asio::post(io_, [this, m = std::move(message)] {
       if (up_ && !down_) sendNow(m);
+    });
+  }
+
+  void sendLater(Message message, std::chrono::milliseconds after) {
+    asio::post(io_, [this, m = std::move(message), after]() mutable {
+      if (!up_ || down_) return;
+      later_.expires_after(after);
+      later_.async_wait([this, m = std::move(m)](const asio::error_code& ec) {
+        if (!ec && up_ && !down_) sendNow(m);
+      });
     });
   }
 
@@ -180,6 +191,7 @@ class Connector::Impl {
     down_ = true;
     deadline_.cancel();
     keepAlive_.cancel();
+    later_.cancel();
     resolver_.cancel();
     asio::error_code ignored;
     if (socket_ && socket_->is_open()) socket_->close(ignored);
@@ -201,6 +213,7 @@ class Connector::Impl {
   asio::ip::tcp::resolver resolver_;
   asio::steady_timer deadline_;
   asio::steady_timer keepAlive_;
+  asio::steady_timer later_;
   std::string where_;
   std::unique_ptr<asio::ssl::context> tls_;
   std::shared_ptr<Link::Socket> socket_;
@@ -223,6 +236,10 @@ Connector::Connector(ConnectOptions options, EventHandler handler)
 Connector::~Connector() { impl_->shutdown(); }
 
 void Connector::send(Message message) { impl_->send(std::move(message)); }
+
+void Connector::sendLater(Message message, std::chrono::milliseconds after) {
+  impl_->sendLater(std::move(message), after);
+}
 
 void Connector::close() { impl_->close(); }
 

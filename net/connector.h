@@ -73,6 +73,9 @@ class Connector {
   Connector& operator=(const Connector&) = delete;
 
   void send(Message message);
+  // Sends `message` once `after` has passed (real time, on the network thread);
+  // a later call replaces one still waiting, and the link going down drops it.
+  void sendLater(Message message, std::chrono::milliseconds after);
   void close();
 
   class Impl;

@@ -21,6 +21,7 @@ std::string_view frameKindName(FrameKind kind) {
     case FrameKind::InstanceEnd: return "InstanceEnd";
     case FrameKind::Error: return "Error";
     case FrameKind::Ping: return "Ping";
+    case FrameKind::LoginRetry: return "LoginRetry";
   }
   return "unknown kind";
 }

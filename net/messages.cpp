@@ -12,7 +12,7 @@ namespace {
 // The variant's alternatives follow FrameKind, one apart.
 static_assert(std::variant_size_v<Message> == kLastFrameKind);
 static_assert(std::is_same_v<std::variant_alternative_t<0, Message>, Hello>);
-static_assert(std::is_same_v<std::variant_alternative_t<kLastFrameKind - 1, Message>, Ping>);
+static_assert(std::is_same_v<std::variant_alternative_t<kLastFrameKind - 1, Message>, LoginRetry>);
 
 // Every message has one field list, `fields(io, m)`, that both directions run:
 // Writer puts each field, Reader gets it. A field list names each field once, in
@@ -202,6 +202,12 @@ void fields(Io& io, M& m) {
 }
 template <class Io, Is<Ping> M>
 void fields(Io&, M&) {}
+template <class Io, Is<LoginRetry> M>
+void fields(Io& io, M& m) {
+  io.choice(m.reason, "retry reason");
+  io.u32(m.retryAfterMs);
+  io.text(m.text);
+}
 
 // The message of kind `kind` read by its field list.
 template <std::size_t... I>

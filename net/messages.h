@@ -4,7 +4,8 @@
 //
 // A conversation, in order:
 //   T->H Hello            H->T Hello (or Error IncompatibleVersion, then close)
-//   T->H Login            H->T LoginResult (a refusal may be retried)
+//   T->H Login            H->T LoginResult (a refusal may be retried), or
+//                         H->T LoginRetry (not judged: send Login again later)
 //   T->H StartGame        H->T Manifest
 //   T->H CacheReport      H->T [DeliveryBegin, {FileBegin, FileChunk*, FileEnd}*]
 //                         H->T GameStart
@@ -69,6 +70,23 @@ struct WireRange<LoginStatus> {
 // H->T. Accepted: `text` is the handle the plug-ins see. Otherwise one line to show.
 struct LoginResult {
   LoginStatus status = LoginStatus::Refused;
+  std::string text;
+};
+
+enum class RetryReason : std::uint8_t { Busy = 1, Throttled = 2 };
+template <>
+struct WireRange<RetryReason> {
+  static constexpr RetryReason first = RetryReason::Busy, last = RetryReason::Throttled;
+};
+
+// H->T, in place of a LoginResult: the login was not judged; the terminal
+// sends it again once `retryAfterMs` have passed (an earlier one counts as a
+// failed attempt). Busy: the password checks are all taken; Throttled: failed
+// logins from this address or for this account hold the next one back.
+// `text` is one line to show while waiting.
+struct LoginRetry {
+  RetryReason reason = RetryReason::Busy;
+  std::uint32_t retryAfterMs = 0;
   std::string text;
 };
 
@@ -192,7 +210,7 @@ struct Ping {};
 
 using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport,
                              DeliveryBegin, FileBegin, FileChunk, FileEnd, GameStart,
-                             PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping>;
+                             PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping, LoginRetry>;
 
 FrameKind kindOf(const Message& message);
 Frame encode(const Message& message);

@@ -97,7 +97,6 @@ void Session::onLinkUp(const net::LinkUp& up) {
       up.hostProgram + "'");
   setPhase(Phase::LoggingIn, "Logging in as " + options_.user);
   connector_->send(net::Login{options_.method, options_.user, options_.secret});
-  wipe(options_.secret);
 }
 
 void Session::onLinkDown(const net::LinkDown& down) {
@@ -108,8 +107,8 @@ void Session::onLinkDown(const net::LinkDown& down) {
 // Before login a host has nothing to say but the login's result (or why it
 // closes); a dialog or game message then is a host that means harm.
 bool Session::allowedBeforeLogin(const net::Message& message) const {
-  return std::holds_alternative<net::LoginResult>(message) || std::holds_alternative<net::Error>(message) ||
-         std::holds_alternative<net::Ping>(message);
+  return std::holds_alternative<net::LoginResult>(message) || std::holds_alternative<net::LoginRetry>(message) ||
+         std::holds_alternative<net::Error>(message) || std::holds_alternative<net::Ping>(message);
 }
 
 void Session::onMessage(net::Message& message) {
@@ -119,6 +118,7 @@ void Session::onMessage(net::Message& message) {
   }
   std::visit(Overloaded{
                  [this](const net::LoginResult& m) { onLoginResult(m); },
+                 [this](const net::LoginRetry& m) { onLoginRetry(m); },
                  [this](const net::Manifest& m) { onManifest(m); },
                  [this](const net::DeliveryBegin& m) { onDeliveryBegin(m); },
                  [this](const net::FileBegin& m) { onFileBegin(m); },
@@ -140,6 +140,12 @@ void Session::onMessage(net::Message& message) {
 
 void Session::onLoginResult(const net::LoginResult& result) {
   if (phase_ != Phase::LoggingIn) return refuse("the host sent a login result out of turn");
+  if (result.status == net::LoginStatus::Busy) {
+    return onLoginRetry(net::LoginRetry{net::RetryReason::Busy,
+                                        static_cast<std::uint32_t>(LoginRetry::kBusyWithoutTime.count()), result.text});
+  }
+  loginRetry_.settled();
+  wipe(options_.secret);
   if (result.status != net::LoginStatus::Accepted) {
     return fail("login refused: " + (result.text.empty() ? std::string("wrong user name or password") : result.text));
   }
@@ -147,6 +153,19 @@ void Session::onLoginResult(const net::LoginResult& result) {
   log("logged in as " + handle_);
   setPhase(Phase::Starting, "Starting the game");
   connector_->send(net::StartGame{});
+}
+
+void Session::onLoginRetry(const net::LoginRetry& retry) {
+  if (phase_ != Phase::LoggingIn) return refuse("the host sent a login retry out of turn");
+  auto wait = loginRetry_.answered(LoginRetry::Millis(ui::app().now()), retry);
+  if (!wait) {
+    return fail("login refused: " + retry.text + ", still after " + std::to_string(loginRetry_.maxTries()) +
+                " tries");
+  }
+  log("the host says: " + retry.text + "; trying again in " + std::to_string(wait->count()) + " ms");
+  window_.setState(retry.text.empty() ? "Waiting to log in" : "Waiting to log in: " + retry.text);
+  // Real time, not the UI clock: the wait is the host's, whatever clock the UI runs on.
+  if (connector_) connector_->sendLater(net::Login{options_.method, options_.user, options_.secret}, *wait);
 }
 
 void Session::onManifest(const net::Manifest& m) {

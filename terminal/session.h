@@ -23,6 +23,7 @@
 #include "platform/sound/sound.h"
 #include "terminal/client_library.h"
 #include "terminal/host_dialog.h"
+#include "terminal/login_retry.h"
 #include "terminal/rollback_guard.h"
 #include "terminal/settings.h"
 #include "terminal/terminal_window.h"
@@ -40,7 +41,7 @@ struct SessionOptions {
   std::string cacheKey;             // names the host's cache folder
   net::LoginMethod method = net::LoginMethod::Password;
   std::string user;
-  std::string secret;               // wiped once sent
+  std::string secret;               // wiped once the host has judged the login
   Transport transport = Transport::Auto;
   std::chrono::milliseconds connectTimeout{10000};
   std::vector<net::SigningPublicKey> trustedKeys;
@@ -78,6 +79,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // The game window of the running game (a top-level form owned by the
   // terminal's window), or nullptr.
   ui::Form* gameWindow() const;
+  // The retries of a login the host answered with "not now"; a UI may watch it.
+  LoginRetry& loginRetry() { return loginRetry_; }
   // The host dialog on the screen (the newest), or nullptr.
   HostDialog* dialog() const;
   // Runs PLUGPROCESS of the running game now, as after an event.
@@ -95,6 +98,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onMessage(net::Message& message);
   bool allowedBeforeLogin(const net::Message& message) const;
   void onLoginResult(const net::LoginResult& result);
+  void onLoginRetry(const net::LoginRetry& retry);
   void onManifest(const net::Manifest& manifest);
   void onDeliveryBegin(const net::DeliveryBegin& begin);
   void onFileBegin(const net::FileBegin& begin);
@@ -124,6 +128,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string failure_;
   std::string hostSays_;
   std::string handle_;
+  LoginRetry loginRetry_;
 
   std::string certificate_;  // the host's pinned fingerprint on a TLS link
   std::unique_ptr<BundleCache> cache_;

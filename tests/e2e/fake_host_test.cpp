@@ -3,6 +3,7 @@
 // exits 1 and keeps nothing it was not meant to keep.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -241,6 +242,50 @@ TEST(FakeHostGameTest, HostEndingTheGameWhileItsExitBoxIsOpenEndsItCleanly) {
       << err;
   EXPECT_NE(out.find("box Exiting"), std::string::npos) << out;
   EXPECT_NE(err.find("the host ended the game"), std::string::npos) << err;
+}
+
+struct RetryCase {
+  const char* name;
+  int notNow;            // LoginRetry answers before the host takes the login
+  const char* lastLine;  // a part of the terminal's last line
+};
+
+// A host that answers a login with "not now" gets the same login again, no
+// sooner than it said, on the same link; after too many such answers the
+// terminal gives up in one line.
+TEST(FakeHostLoginTest, TerminalTriesALoginAgainWhenTheHostSaysNotNow) {
+  constexpr std::uint32_t kWaitMs = 100;
+  RetryCase cases[] = {
+      {"taken at the third try", 2, "the host says: taken at last"},
+      {"tries used up", 21, "login refused: the host is busy, still after 20 tries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackWorld world;
+    world.writePasswordFile("alice");
+    std::atomic<int> logins{0};
+    std::atomic<bool> tooEarly{false};
+    FakeHost host([&](FakePeer& peer) {
+      if (!peer.expect<net::Hello>()) return;
+      peer.send(net::Hello{net::kProtocolVersion, "fake-host"});
+      auto answered = std::chrono::steady_clock::now();
+      while (auto login = peer.expect<net::Login>()) {
+        if (std::chrono::steady_clock::now() - answered < std::chrono::milliseconds(kWaitMs) && logins > 0) tooEarly = true;
+        if (++logins > c.notNow || login->secret != "alice-secret-1") break;
+        peer.send(net::LoginRetry{net::RetryReason::Busy, kWaitMs, "the host is busy"});
+        answered = std::chrono::steady_clock::now();
+      }
+      peer.send(net::Error{net::ErrorCode::Refused, "taken at last"});
+    });
+    world.useHostPort(host.port());
+    std::string err;
+    EXPECT_EQ(world.runTerminal("alice", "wait game\n", {}, nullptr, &err), 1) << err;
+    auto lines = linesOf(err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.lastLine), std::string::npos) << err;
+    EXPECT_EQ(logins.load(), std::min(c.notNow + 1, 21));
+    EXPECT_FALSE(tooEarly) << "a login came before the host's time";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/host/host_program_fixture.h"
+#include "tests/host/login_flood.h"
 #include "tests/host/loopback_flood.h"
 #include "tests/net/raw_client.h"
 
@@ -29,6 +30,12 @@ net::Bytes header(net::FrameKind kind, std::uint32_t length) {
 net::Bytes plugFrame(std::uint32_t inst, std::uint16_t code, std::uint16_t score) {
   TPlugMessage m = makePlugMessage(code, score);
   return net::encodeFrame(net::PlugData{inst, net::Bytes(m.data(), m.data() + m.length)});
+}
+
+int occurrences(const std::string& log, const std::string& text) {
+  int n = 0;
+  for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
 }
 
 // The log line holding `text`, from the caller it names on ("caller 3 alice@...").
@@ -275,6 +282,129 @@ TEST_F(HostBounds, CallerThatDoesNotReadIsDroppedAndItsGameEnds) {
     EXPECT_EQ(topTen().entries[0].Handle(), "alice");
     EXPECT_GE(topTen().entries[0].Score(), 1000) << "the last score before the drop is recorded";
   }
+}
+
+// A terminal that asks for the Top Ten over and over while its dialog is open
+// gets one viewer; once the dialog is closed, the next request starts another.
+TEST_F(HostBounds, OneTopTenViewerPerCaller) {
+  serve();
+  auto alice = loggedIn("alice", kAlicePassword);
+  GameStartResult g = alice->startGame(cache("alice"));
+  ASSERT_TRUE(g.started) << g.failure;
+  constexpr int kRequests = 2000;
+  for (int i = 0; i < kRequests; ++i) alice->sendPlug(g.start.instance, smTopTen);
+  int acks = 0, dialogs = 0;
+  std::uint32_t viewer = 0;
+  while (acks < kRequests) {
+    auto m = alice->next();
+    ASSERT_TRUE(m) << "after " << acks << " acks";
+    if (auto* d = std::get_if<net::DialogShow>(&*m)) {
+      ++dialogs;
+      viewer = d->instance;
+    } else if (std::holds_alternative<net::PlugData>(*m)) {
+      ++acks;
+    }
+  }
+  long rss = host_->rssKiB();
+  report("2000 Top Ten requests from one caller", rss, honestCaller());
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(occurrences(host_->log(), "topboard.dll runs for this caller already: further requests are ignored"), 1)
+      << host_->log();
+  alice->send(net::DialogClosed{viewer, 1});
+  auto ended = alice->next();
+  ASSERT_TRUE(ended && std::holds_alternative<net::InstanceEnd>(*ended));
+  alice->sendPlug(g.start.instance, smTopTen);
+  EXPECT_EQ(alice->nextPlugCode(), smTopTenAck);
+  auto again = alice->next();
+  ASSERT_TRUE(again && std::holds_alternative<net::DialogShow>(*again));
+  EXPECT_NE(std::get<net::DialogShow>(*again).instance, viewer);
+}
+
+// HostStartPlug starts only what the startable list names.
+TEST_F(HostBounds, HostStartPlugStartsOnlyModulesOnTheList) {
+  serve({"--startable-modules", "pitboss.dll"});
+  auto alice = loggedIn("alice", kAlicePassword);
+  GameStartResult g = alice->startGame(cache("alice"));
+  ASSERT_TRUE(g.started) << g.failure;
+  alice->sendPlug(g.start.instance, smTopTen);
+  EXPECT_EQ(alice->nextPlugCode(), smTopTenAck);
+  EXPECT_TRUE(host_->waitForLog("HostStartPlug refused: 'topboard.dll' is not on the list of modules that may be started"))
+      << host_->log();
+  alice->sendPlug(g.start.instance, smOpen);
+  EXPECT_EQ(alice->nextPlugCode(), smOpenAck) << "no dialog came between";
+}
+
+// Wrong passwords from 1,000 addresses at full speed: the honest caller, whose
+// address has tried nothing, gets its password checked ahead of them and logs
+// in at the first try; the flood is told when to come back.
+TEST_F(HostBounds, LoginFloodFromManyAddressesLeavesAnHonestCallerItsFirstTry) {
+  serve({"--max-callers-logging-in", "2000"});
+  LoginFlood flood(host_->port(), 20, 1000);
+  flood.start(std::chrono::seconds(20));
+  ASSERT_TRUE(host_->waitForLog("login refused (password) for 'nobody", 20)) << "the flood is under way";
+  ASSERT_TRUE(host_->waitForLog("places for password checks are all taken")) << "the flood fills the queue";
+  long rss = host_->rssKiB();
+  Figures honest = honestCaller();
+  LoginFloodCounts counts = flood.stop();
+  report("wrong passwords from 1000 addresses", rss, honest);
+  std::cout << "[figures] login flood: " << counts.connects << " connects, " << counts.refused << " refused, "
+            << counts.busy << " busy, " << counts.throttled << " throttled, longest retry " << counts.longestRetryMs
+            << " ms\n";
+  EXPECT_GT(counts.busy, 0);
+  EXPECT_GT(counts.throttled, 0);
+  EXPECT_GT(counts.longestRetryMs, 0u) << "a busy or throttled login is told when to retry";
+}
+
+// Sixteen links from one address guessing one account's password get no more
+// guesses checked than one link would: one check at a time, each failure
+// doubling the wait, and every attempt counted from its arrival.
+TEST_F(HostBounds, ParallelLinksGuessNoFasterThanOne) {
+  serve();
+  std::vector<std::unique_ptr<LoginFlood>> links;
+  for (int i = 0; i < 16; ++i) {
+    links.push_back(std::make_unique<LoginFlood>(host_->port(), 5, 1, "alice"));
+    links.back()->start(std::chrono::milliseconds(2500));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  LoginFloodCounts all;
+  for (auto& l : links) {
+    LoginFloodCounts c = l->stop();
+    all.refused += c.refused;
+    all.busy += c.busy;
+    all.throttled += c.throttled;
+  }
+  int checked = occurrences(host_->log(), "login refused (password) for 'alice'");
+  // Waits of 0.5, 1 and 2 s after the first three failures leave room for four checks in 2.5 s.
+  EXPECT_LE(checked, 4) << "guesses checked in 2.5 s by 16 links";
+  EXPECT_GE(checked, 2);
+  EXPECT_GT(all.busy + all.throttled, 16) << "the others were told to wait";
+  std::cout << "[figures] 16 links guessing: " << checked << " checked, " << all.busy << " busy, " << all.throttled
+            << " throttled\n";
+  long rss = host_->rssKiB();
+  report("16 links from one address guessing alice's password", rss, honestCaller());
+}
+
+// A login sent again before the time the host named counts as a failed
+// attempt; enough of them close the link.
+TEST_F(HostBounds, LoginsSentBeforeTheirTimeCountAsFailures) {
+  serve({"--login-attempts", "3"});
+  net::test::RawClient raw(host_->port());
+  raw.send(net::Hello{net::kProtocolVersion, "hasty"});
+  ASSERT_TRUE(raw.receive());
+  raw.send(net::Login{net::LoginMethod::Password, "alice", "wrong once"});
+  auto refused = raw.receive();
+  ASSERT_TRUE(refused && std::holds_alternative<net::LoginResult>(*refused));
+  for (int i = 0; i < 2; ++i) {
+    raw.send(net::Login{net::LoginMethod::Password, "alice", "wrong again"});
+    auto retry = raw.receive();
+    ASSERT_TRUE(retry && std::holds_alternative<net::LoginRetry>(*retry)) << i;
+    EXPECT_GT(std::get<net::LoginRetry>(*retry).retryAfterMs, 0u);
+  }
+  raw.send(net::Login{net::LoginMethod::Password, "alice", kAlicePassword});
+  auto error = raw.receive();
+  ASSERT_TRUE(error && std::holds_alternative<net::Error>(*error));
+  EXPECT_EQ(std::get<net::Error>(*error).text, "too many failed logins");
+  EXPECT_TRUE(host_->waitForLog("before the host said to try again", 2)) << host_->log();
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class HostProgram : public ::testing::Test {
   std::unique_ptr<TestTerminal> loggedIn(const std::string& user, const std::string& password) {
     auto t = std::make_unique<TestTerminal>(host_->port());
     EXPECT_TRUE(t->up());
-    net::LoginResult r = t->login(user, password);
+    net::LoginResult r = t->loginAsTold(user, password);
     EXPECT_EQ(r.status, LoginStatus::Accepted) << r.text;
     EXPECT_EQ(r.text, user);
     return t;

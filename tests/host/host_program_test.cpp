@@ -19,12 +19,12 @@ TEST_F(HostProgram, PasswordLoginAcceptsTheRightOneOnly) {
   serve();
   TestTerminal t(host_->port());
   ASSERT_TRUE(t.up());
-  net::LoginResult wrong = t.login("alice", "not her password");
+  net::LoginResult wrong = t.loginAsTold("alice", "not her password");
   EXPECT_EQ(wrong.status, LoginStatus::Refused);
   EXPECT_EQ(wrong.text, "wrong user name or password");
-  net::LoginResult nobody = t.login("mallory", kAlicePassword);
+  net::LoginResult nobody = t.loginAsTold("mallory", kAlicePassword);
   EXPECT_EQ(nobody.status, LoginStatus::Refused);
-  net::LoginResult right = t.login("alice", kAlicePassword);
+  net::LoginResult right = t.loginAsTold("alice", kAlicePassword);
   EXPECT_EQ(right.status, LoginStatus::Accepted);
   EXPECT_EQ(right.text, "alice");
   std::string log = host_->log();
@@ -38,8 +38,8 @@ TEST_F(HostProgram, TooManyRefusalsCloseTheLink) {
   serve({"--login-attempts", "2"});
   TestTerminal t(host_->port());
   ASSERT_TRUE(t.up());
-  EXPECT_EQ(t.login("alice", "guess one").status, LoginStatus::Refused);
-  t.send(net::Login{net::LoginMethod::Password, "alice", "guess two"});
+  EXPECT_EQ(t.loginAsTold("alice", "guess one").status, LoginStatus::Refused);
+  t.loginAsTold("alice", "guess two");
   EXPECT_EQ(t.down(), "the host says: too many failed logins");
 }
 
@@ -53,15 +53,15 @@ TEST_F(HostProgram, OneTimeTokenLogsInOnceAndItsFileIsGone) {
   {
     TestTerminal t(host_->port());
     ASSERT_TRUE(t.up());
-    EXPECT_EQ(t.login("local player", "wrong token of enough length!!!!!", net::LoginMethod::Token).status,
+    EXPECT_EQ(t.loginAsTold("local player", "wrong token of enough length!!!!!", net::LoginMethod::Token).status,
               LoginStatus::Refused);
-    net::LoginResult r = t.login("local player", token, net::LoginMethod::Token);
+    net::LoginResult r = t.loginAsTold("local player", token, net::LoginMethod::Token);
     EXPECT_EQ(r.status, LoginStatus::Accepted);
     EXPECT_EQ(r.text, "local player");
   }
   TestTerminal again(host_->port());
   ASSERT_TRUE(again.up());
-  EXPECT_EQ(again.login("local player", token, net::LoginMethod::Token).status, LoginStatus::Refused);
+  EXPECT_EQ(again.loginAsTold("local player", token, net::LoginMethod::Token).status, LoginStatus::Refused);
   EXPECT_EQ(host_->log().find(token), std::string::npos) << "the log shows the token";
 }
 
@@ -343,7 +343,7 @@ TEST_F(HostProgram, TlsLinkOnLoopbackShowsTheCertificateOfInit) {
   serve();
   TestTerminal t(host_->port(), net::TransportChoice::Tls);
   ASSERT_TRUE(t.up());
-  EXPECT_EQ(t.login("alice", kAlicePassword).status, LoginStatus::Accepted);
+  EXPECT_EQ(t.loginAsTold("alice", kAlicePassword).status, LoginStatus::Accepted);
   EXPECT_TRUE(host_->waitForLog("connected (TLS)"));
 }
 
@@ -420,8 +420,8 @@ TEST_F(HostProgram, UsersListPasswdAndDel) {
   serve();
   TestTerminal t(host_->port());
   ASSERT_TRUE(t.up());
-  EXPECT_EQ(t.login("alice", kAlicePassword).status, LoginStatus::Refused);
-  EXPECT_EQ(t.login("alice", "a new password").status, LoginStatus::Accepted);
+  EXPECT_EQ(t.loginAsTold("alice", kAlicePassword).status, LoginStatus::Refused);
+  EXPECT_EQ(t.loginAsTold("alice", "a new password").status, LoginStatus::Accepted);
 }
 
 // A password file written on another system ends its line with "\r\n"; the
@@ -433,7 +433,7 @@ TEST_F(HostProgram, UsersAddWithACrlfPasswordFileLogsInWithoutTheCarriageReturn)
   serve();
   TestTerminal t(host_->port());
   ASSERT_TRUE(t.up());
-  EXPECT_EQ(t.login("carol", "carol's password").status, LoginStatus::Accepted);
+  EXPECT_EQ(t.loginAsTold("carol", "carol's password").status, LoginStatus::Accepted);
 }
 
 TEST_F(HostProgram, ConfigFileSettingsApplyAndFlagsWin) {

@@ -28,16 +28,18 @@ inline std::string floodAddress(int second, int n) {
   return "127." + std::to_string(second) + "." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250);
 }
 
+// The test process holds a flood's descriptors itself.
+inline void raiseOwnDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 class LoopbackFlood {
  public:
-  explicit LoopbackFlood(std::uint16_t port) : port_(port) {
-    // The test process holds the flood's descriptors itself.
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-      limit.rlim_cur = limit.rlim_max;
-      ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-  }
+  explicit LoopbackFlood(std::uint16_t port) : port_(port) { raiseOwnDescriptorLimit(); }
   ~LoopbackFlood() { closeAll(); }
   LoopbackFlood(const LoopbackFlood&) = delete;
   LoopbackFlood& operator=(const LoopbackFlood&) = delete;

@@ -67,15 +67,20 @@ net::LoginResult TestTerminal::login(const std::string& user, const std::string&
   send(net::Login{method, user, secret});
   auto m = next();
   if (m && std::holds_alternative<net::LoginResult>(*m)) return std::get<net::LoginResult>(*m);
+  if (m && std::holds_alternative<net::LoginRetry>(*m)) {
+    lastRetry_ = std::get<net::LoginRetry>(*m);
+    return net::LoginResult{net::LoginStatus::Busy, lastRetry_.text};
+  }
   return net::LoginResult{net::LoginStatus::Refused, "(no LoginResult)"};
 }
 
-net::LoginResult TestTerminal::loginAsTold(const std::string& user, const std::string& secret) {
+net::LoginResult TestTerminal::loginAsTold(const std::string& user, const std::string& secret,
+                                           net::LoginMethod method) {
   net::LoginResult r;
   for (int attempt = 0; attempt < 200; ++attempt) {
-    r = login(user, secret);
+    r = login(user, secret, method);
     if (r.status != net::LoginStatus::Busy) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(lastRetry_.retryAfterMs));
   }
   return r;
 }

@@ -31,11 +31,13 @@ class TestTerminal {
 
   // The next event must be LinkUp.
   bool up();
+  // A LoginRetry answer comes back as LoginResult Busy with the host's text.
   net::LoginResult login(const std::string& user, const std::string& secret,
                          net::LoginMethod method = net::LoginMethod::Password);
-  // Logs in, and while the host says it is busy, waits a moment and tries again
-  // (a bounded number of times); the last answer.
-  net::LoginResult loginAsTold(const std::string& user, const std::string& secret);
+  // Logs in, and while the host says "not now", waits as long as it says and
+  // tries again (a bounded number of times); the last answer.
+  net::LoginResult loginAsTold(const std::string& user, const std::string& secret,
+                               net::LoginMethod method = net::LoginMethod::Password);
   // The next message other than Ping; an empty optional at LinkDown or timeout.
   std::optional<net::Message> next();
   // Waits for LinkDown and gives its reason.
@@ -55,6 +57,7 @@ class TestTerminal {
  private:
   net::test::EventQueue<net::LinkEvent> events_;
   net::Connector connector_;
+  net::LoginRetry lastRetry_;
 };
 
 }  // namespace dm::host::test

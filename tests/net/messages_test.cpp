@@ -35,6 +35,7 @@ std::vector<Message> samples() {
       InstanceEnd{7},
       Error{ErrorCode::MissingFile, "client file cpvp4.wav is missing on the host"},
       Ping{},
+      LoginRetry{RetryReason::Throttled, 1500, "too many failed logins"},
   };
 }
 
@@ -111,6 +112,7 @@ TEST(Messages, BadEnumValuesAreRefused) {
   Case cases[] = {
       {FrameKind::Login, {3, 0, 0, 0, 0}, "login method 3"},
       {FrameKind::LoginResult, {9, 0, 0}, "login status 9"},
+      {FrameKind::LoginRetry, {3, 0, 0, 0, 0, 0, 0}, "retry reason 3"},
       {FrameKind::GameStart, {1, 0, 0, 0, 0, 0, 0, 0, 2}, "delivery mark 2"},
       {FrameKind::Error, {0, 0, 0, 0}, "error code 0"},
       {FrameKind::Error, {8, 0, 0, 0}, "error code 8"},
@@ -211,6 +213,7 @@ std::vector<Golden> version1Frames() {
       {InstanceEnd{7}, "0f | 04000000 | 07000000"},
       {Error{ErrorCode::MissingFile, "x"}, "10 | 05000000 | 0500 | 0100 78"},
       {Ping{}, "11 | 00000000"},
+      {LoginRetry{RetryReason::Throttled, 500, "x"}, "12 | 08000000 | 02 | f4010000 | 0100 78"},
   };
 }
 
