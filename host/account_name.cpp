@@ -10,6 +10,7 @@ std::optional<std::string> accountNameProblem(std::string_view name) {
   for (char c : name) {
     if (c < 0x20 || c > 0x7E) return "an account name takes printable ASCII characters only";
   }
+  if (name.front() == ' ' || name.back() == ' ') return "an account name may not begin or end with a blank";
   return std::nullopt;
 }
 

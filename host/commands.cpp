@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/top_ten_entry.h"
 #include "common/top_ten_lock.h"
 #include "common/top_ten_table.h"
 #include "host/account_name.h"
@@ -158,6 +159,18 @@ int users(const Settings& settings, UsersAction action, const std::string& name)
   if (action == UsersAction::Passwd && !store->hashOf(name)) return fail("no account '" + name + "'");
   if (action == UsersAction::Add && store->hashOf(name)) {
     return fail("account '" + name + "' exists already: use 'users passwd' to change its password");
+  }
+  if (action == UsersAction::Add) {
+    // The Top Ten keeps the first characters of a handle only; two accounts
+    // that agree in them would share one line there.
+    std::string shown = name.substr(0, kTopTenHandleCapacity);
+    for (const auto& other : store->names()) {
+      if (other.substr(0, kTopTenHandleCapacity) == shown) {
+        return fail("'" + name + "' would show in the Top Ten as '" + shown + "', as the account '" + other +
+                    "' does: choose a name that differs in its first " + std::to_string(kTopTenHandleCapacity) +
+                    " characters");
+      }
+    }
   }
   auto password = obtainPassword(settings.passwordFile, error);
   if (!password) return fail(error);

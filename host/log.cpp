@@ -18,7 +18,13 @@ std::string logfmtValue(std::string_view value) {
   std::string quoted = "\"";
   for (char c : value) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
+    if (u < 0x20 || u > 0x7E) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+      quoted.append(escaped);
+      bare = false;
+      continue;
+    }
     if (c == '"' || c == '\\') quoted.push_back('\\');
     if (c == ' ' || c == '=' || c == '"' || c == '\\') bare = false;
     quoted.push_back(c);

@@ -38,7 +38,8 @@ const std::vector<CommandInfo>& hostCommands() {
       {"init", "drawmaster-host init [OPTIONS]", "Creates the data folder and fills it; safe to run again.", "",
        {{"init", "create the data folder, copy the client bundle, make the TLS certificate"}}},
       {"users", "drawmaster-host users add|passwd|del NAME [OPTIONS]\ndrawmaster-host users list [OPTIONS]",
-       "Account names are 1 to 20 printable ASCII characters; passwords at least 8.", "",
+       "Account names are 1 to 20 printable ASCII characters with no blank at either end, and differ from "
+       "every other in their first 15 (what the Top Ten shows); passwords at least 8.", "",
        {{"users add NAME", "make an account (asks for its password)"},
         {"users passwd NAME", "change an account's password"},
         {"users del NAME", "delete an account"},

@@ -82,6 +82,9 @@ TEST(AccountName, Table) {
       {"caf\xc3\xa9", false},
       {std::string("nul\0x", 5), false},
       {"del\x7f", false},
+      {" alice", false},
+      {"alice ", false},
+      {" ", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(!accountNameProblem(c.name), c.ok) << "'" << c.name << "'";

@@ -456,5 +456,44 @@ TEST_F(HostProgram, ConfigFileSettingsApplyAndFlagsWin) {
   EXPECT_NE(r.out.find("host.conf: unknown setting 'colour'"), std::string::npos) << r.out;
 }
 
+// Names that the Top Ten could not tell apart, or that only look like another
+// because of a blank at an end, are refused when the account is made.
+TEST_F(HostProgram, UsersAddRefusesNamesThatWouldPassForAnother) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* outputPart;
+  };
+  Case cases[] = {
+      {"tournament-king1", 0, "account 'tournament-king1' added"},
+      {"tournament-king2", 1, "would show in the Top Ten as 'tournament-king', as the account 'tournament-king1'"},
+      {"tournament-kin", 0, "account 'tournament-kin' added"},
+      {" alice", 1, "may not begin or end with a blank"},
+      {"bob ", 1, "may not begin or end with a blank"},
+  };
+  std::string pw = (root_ / "new.pw").string();
+  std::ofstream(pw) << "a long enough password\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolResult r = runHostTool({"users", "add", c.name, "--data", data(), "--password-file", pw});
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.outputPart), std::string::npos) << r.out;
+  }
+}
+
+// What a peer sends reaches the log with every byte outside printable ASCII
+// written as \xNN (and a backslash doubled), so it can neither forge a line
+// nor pass for other text.
+TEST_F(HostProgram, LogEscapesEveryByteOutsidePrintableAscii) {
+  serve();
+  net::test::RawClient raw(host_->port());
+  raw.send(net::Hello{net::kProtocolVersion, "caf\xc3\xa9\ntime=2026-01-01T00:00:00Z msg=forged\\\x7f"});
+  ASSERT_TRUE(raw.receive());
+  EXPECT_TRUE(host_->waitForLog(
+      "says hello: caf\\xc3\\xa9\\x0atime=2026-01-01T00:00:00Z msg=forged\\\\\\x7f"))
+      << host_->log();
+  EXPECT_EQ(host_->log().find("\ntime=2026-01-01T00:00:00Z"), std::string::npos) << "a forged line";
+}
+
 }  // namespace
 }  // namespace dm::host::test

@@ -19,8 +19,10 @@ TEST(Log, LogfmtValuesQuoteOnlyWhatNeedsIt) {
       {"a=b", "\"a=b\""},
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
       {"back\\slash", "\"back\\\\slash\""},
-      {"forged\nline", "forged?line"},
-      {"tab\there", "tab?here"},
+      {"forged\nline", "\"forged\\x0aline\""},
+      {"tab\there", "\"tab\\x09here\""},
+      {"caf\xc3\xa9", "\"caf\\xc3\\xa9\""},
+      {"del\x7f", "\"del\\x7f\""},
   };
   for (const auto& c : cases) EXPECT_EQ(logfmtValue(c.value), c.written) << c.value;
 }
