@@ -338,10 +338,12 @@ TEST_F(HostBounds, HostStartPlugStartsOnlyModulesOnTheList) {
 // address has tried nothing, gets its password checked ahead of them and logs
 // in at the first try; the flood is told when to come back.
 TEST_F(HostBounds, LoginFloodFromManyAddressesLeavesAnHonestCallerItsFirstTry) {
-  serve({"--max-callers-logging-in", "2000"});
+  serve({"--max-callers-logging-in", "2000", "--hash-threads", "2", "--hash-queue", "16"});
   LoginFlood flood(host_->port(), 20, 1000);
   flood.start(std::chrono::seconds(20));
-  ASSERT_TRUE(host_->waitForLog("login refused (password) for 'nobody", 20)) << "the flood is under way";
+  // Past the first wave (each address's first try, as new as the honest one's)
+  // every queued check comes from an address that has tried before.
+  ASSERT_TRUE(host_->waitForLog("login refused (password) for 'nobody", 40)) << "the flood is under way";
   ASSERT_TRUE(host_->waitForLog("places for password checks are all taken")) << "the flood fills the queue";
   long rss = host_->rssKiB();
   Figures honest = honestCaller();
