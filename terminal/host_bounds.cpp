@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 namespace dm::term {
 
@@ -18,6 +19,38 @@ int reach(const res::DialogRect& r) {
 }
 
 }  // namespace
+
+bool HostBacklog::add(std::size_t cost) {
+  if (held_.fetch_add(cost) + cost <= limit_) return true;
+  held_ -= cost;
+  return false;
+}
+
+std::size_t backlogCost(const net::Message& message) {
+  constexpr std::size_t kEvent = 64;
+  return kEvent + std::visit(
+                      [](const auto& m) -> std::size_t {
+                        using M = std::decay_t<decltype(m)>;
+                        if constexpr (std::is_same_v<M, net::Manifest>) {
+                          return m.manifest.size() + m.signature.size();
+                        } else if constexpr (std::is_same_v<M, net::FileChunk>) {
+                          return m.data.size();
+                        } else if constexpr (std::is_same_v<M, net::PlugData>) {
+                          return m.message.size();
+                        } else if constexpr (std::is_same_v<M, net::DialogShow>) {
+                          std::size_t n = m.title.size() + m.dialogTemplate.size();
+                          for (const auto& t : m.texts) n += sizeof t + t.text.size();
+                          return n;
+                        } else if constexpr (std::is_same_v<M, net::GameStart>) {
+                          return m.title.size() + m.clientModule.size();
+                        } else if constexpr (requires { m.text; }) {
+                          return m.text.size();
+                        } else {
+                          return 0;
+                        }
+                      },
+                      message);
+}
 
 std::optional<std::string> dialogProblem(const net::DialogShow& show, const res::DialogTemplate& dialog,
                                          const HostBounds& bounds) {

@@ -58,6 +58,10 @@ const cfg::OptionTable<Settings>& terminalOptions() {
        cfg::durationValue(&S::connectTimeout)},
       {{"max-host-frame", "KIB", "the largest frame a host may send, in KiB (default 256)"},
        boundValue(&HostBounds::maxFrameKiB)},
+      {{"max-host-backlog", "KIB",
+        "the most a host's messages may hold while they wait for the game to take them in, in KiB "
+        "(default 32768)"},
+       boundValue(&HostBounds::maxBacklogKiB)},
       {{"max-dialog-units", "N",
         "the widest and tallest dialog a host may show, and how far its controls may reach, in dialog units "
         "(default 800)"},

@@ -75,9 +75,24 @@ void Session::start() {
   };
   setPhase(Phase::Connecting, "Connecting");
   std::weak_ptr<Session> weak = weak_from_this();
-  connector_ = std::make_unique<net::Connector>(std::move(o), [weak](net::LinkEvent&& event) {
+  auto backlog = std::make_shared<HostBacklog>(options_.bounds.maxBacklogBytes());
+  auto overrun = std::make_shared<std::atomic<bool>>(false);
+  const int backlogKiB = options_.bounds.maxBacklogKiB;
+  connector_ = std::make_unique<net::Connector>(std::move(o), [=](net::LinkEvent&& event) {
+    const auto* message = std::get_if<net::Message>(&event);
+    const std::size_t cost = message ? backlogCost(*message) : 0;
+    if (!backlog->add(cost)) {
+      if (overrun->exchange(true)) return;
+      return ui::app().post([weak, backlogKiB] {
+        if (auto self = weak.lock()) {
+          self->refuse("the host sent more than the " + std::to_string(backlogKiB) +
+                       " KiB the game could take in at once (--max-host-backlog): refused");
+        }
+      });
+    }
     auto shared = std::make_shared<net::LinkEvent>(std::move(event));
-    ui::app().post([weak, shared] {
+    ui::app().post([weak, shared, backlog, cost] {
+      backlog->taken(cost);
       if (auto self = weak.lock()) self->onLinkEvent(*shared);
     });
   });

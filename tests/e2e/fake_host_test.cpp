@@ -202,6 +202,12 @@ const Case kCases[] = {
        if (reachDelivery(peer)) sendFile(peer, "dealdesk.dll", builtBundleFile("dealdesk.dll"));
      },
      "FileChunk frame of 65536 bytes exceeds the limit of 64512", {"--max-host-frame", "63"}},
+    {"MoreWaitingForTheGameThanTheSetting",
+     [](FakePeer& peer) {
+       if (peer.greetAndLogIn()) peer.send(net::Manifest{net::Bytes(100000, 1), net::Bytes(64, 0)});
+     },
+     "the host sent more than the 64 KiB the game could take in at once (--max-host-backlog)",
+     {"--max-host-backlog", "64"}},
     {"MoreFilesThanAnnounced",
      [](FakePeer& peer) {
        if (!reachDelivery(peer, 1)) return;
