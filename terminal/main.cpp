@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/settings/secret_file.h"
-#include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
 #include "terminal/options.h"
 #include "terminal/password.h"

@@ -8,6 +8,7 @@
 
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/sdl/sdl.h"
+#include "platform/ui/sdl/sdl_input.h"
 #include "terminal/session.h"
 
 namespace dm::term {

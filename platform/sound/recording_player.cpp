@@ -1,13 +1,13 @@
 #include "platform/sound/recording_player.h"
 
-#include "platform/ui/application.h"
+#include "platform/clock/clock.h"
 
 namespace dm::snd {
 
 void RecordingPlayer::play(std::string_view name, std::span<const std::uint8_t>, const WaveInfo& info,
                            Wait wait) {
   cutOffPlaying();
-  auto& clock = ui::app().clock();
+  auto& clock = clk::processClock();
   PlayRecord r;
   r.name = std::string(name);
   r.wait = wait;
@@ -25,7 +25,7 @@ void RecordingPlayer::skip(std::string_view name, Wait wait) {
   PlayRecord r;
   r.name = std::string(name);
   r.wait = wait;
-  r.startMs = r.endMs = ui::app().clock().now();
+  r.startMs = r.endMs = clk::processClock().now();
   add(r);
 }
 
@@ -40,7 +40,7 @@ void RecordingPlayer::stop() { cutOffPlaying(); }
 void RecordingPlayer::cutOffPlaying() {
   if (records_.empty()) return;
   PlayRecord& r = records_.back();
-  const auto now = ui::app().clock().now();
+  const auto now = clk::processClock().now();
   if (r.found && !r.cutOff && r.endMs > now) {
     r.endMs = now;
     r.cutOff = true;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/clock/clock.h"
 #include "platform/sound/recording_player.h"
 #include "platform/sound/sdl_player.h"
-#include "platform/ui/application.h"
 
 namespace dm::snd {
 namespace {
@@ -33,7 +33,7 @@ BackendKind defaultKind() {
     if (v == "sdl") return BackendKind::Sdl;
     if (v == "recording") return BackendKind::Recording;
   }
-  return ui::app().backendKind() == ui::BackendKind::Sdl ? BackendKind::Sdl : BackendKind::Recording;
+  return clk::processDevices() == clk::Devices::Real ? BackendKind::Sdl : BackendKind::Recording;
 }
 
 Player& player() {

@@ -8,7 +8,6 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/form.h"
-#include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/timer.h"
 
 namespace dm::ui {
@@ -64,7 +63,9 @@ Application& Application::instance() {
 }
 
 Application::Application(BackendKind kind, std::unique_ptr<Backend> backend)
-    : kind_(kind), backend_(std::move(backend)), input_(std::make_unique<InputQueue>()) {}
+    : kind_(kind), backend_(std::move(backend)), input_(std::make_unique<InputQueue>()) {
+  clk::install(backend_->clock(), kind == BackendKind::Sdl ? clk::Devices::Real : clk::Devices::Recorded);
+}
 
 Application::~Application() = default;
 
@@ -76,11 +77,19 @@ int Application::screenHeight() const { return backend_->screenHeight(); }
 void Application::pumpUntil(const std::function<bool()>& done) { pump(done, std::nullopt); }
 
 void Application::pumpFor(Millis ms) {
-  if (kind_ == BackendKind::Headless && headless::backend()->virtualClock()) {
-    headless::advance(ms);
+  const Millis end = clock().now() + std::max<Millis>(ms, 0);
+  if (clock().isVirtual()) {
+    // Nothing comes due by waiting: move the clock to each timer's due time in turn.
+    while (true) {
+      processPending();
+      const auto due = nextDue();
+      if (!due || *due > end) break;
+      clock().moveTo(*due);
+    }
+    clock().moveTo(end);
+    processPending();
     return;
   }
-  const Millis end = clock().now() + ms;
   pump([&] { return clock().now() >= end; }, end);
 }
 

@@ -68,7 +68,7 @@ bool Button::keyDown(const KeyEvent& e) {
 bool Button::framed() const {
   if (focused()) return true;
   const Form* f = form();
-  return default_ && !(f && dynamic_cast<const Button*>(f->activeControl()));
+  return default_ && !(f && f->isButton(f->activeControl()));
 }
 
 void Button::paintEdge(gfx::Canvas& canvas) {

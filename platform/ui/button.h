@@ -42,6 +42,7 @@ protected:
   void paintEdge(gfx::Canvas& canvas);
 
 private:
+  void joinedForm(Form& form) override { form.enrol(*this); }
   void setDown(bool on);
   bool framed() const;
 

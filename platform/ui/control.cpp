@@ -221,8 +221,13 @@ void WinControl::adopt(std::unique_ptr<Control> child) {
     w->tabOrder_ = windowed;
   }
   children_.push_back(std::move(child));
+  if (Form* f = form()) c.joinedForm(*f);
   if (c.align() != Align::alNone) realign();
   c.invalidate();
+}
+
+void WinControl::joinedForm(Form& form) {
+  for (const auto& c : children_) c->joinedForm(form);
 }
 
 std::unique_ptr<Control> WinControl::release(Control& child) {

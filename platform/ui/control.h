@@ -149,6 +149,8 @@ private:
   friend class Form;
   virtual Form* asForm() { return nullptr; }
   void attach(WinControl* parent) { parent_ = parent; }
+  // The control (and what it holds) now lies inside `form`.
+  virtual void joinedForm(Form&) {}
   // Schedules a repaint of the control's place whether or not it is visible itself.
   void invalidateArea();
   void dropFocusIfUnfocusable();
@@ -230,6 +232,7 @@ protected:
   void boundsChanged() override;
 
 private:
+  void joinedForm(Form& form) override;
   friend class Form;
   friend class Control;
   void destroyChildren();

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/ui/backend.h"
@@ -358,17 +359,16 @@ void Form::deliverClose() {
 void Form::deliverMoved(Point screenPos) { bounds_ = Rect::sized(screenPos.x, screenPos.y, width(), height()); }
 
 Button* Form::findButton(bool (*pick)(const Button&)) const {
-  std::vector<const WinControl*> todo{this};
-  while (!todo.empty()) {
-    const WinControl* w = todo.back();
-    todo.pop_back();
-    for (const auto& c : w->children()) {
-      if (auto* b = dynamic_cast<Button*>(c.get()); b && b->visible() && b->effectivelyEnabled() && pick(*b))
-        return b;
-      if (auto* k = dynamic_cast<const WinControl*>(c.get()); k && k->visible()) todo.push_back(k);
-    }
+  for (Button* b : buttons_) {
+    bool shown = true;
+    for (const Control* c = b; c && c != this; c = c->parent()) shown = shown && c->visible();
+    if (shown && b->effectivelyEnabled() && pick(*b)) return b;
   }
   return nullptr;
+}
+
+bool Form::isButton(const Control* control) const {
+  return std::find(buttons_.begin(), buttons_.end(), control) != buttons_.end();
 }
 
 bool Form::dialogKey(const KeyEvent& e) {
@@ -398,6 +398,7 @@ void Form::forgetControl(Control& control) {
   if (isWithin(pressed_, control)) pressed_ = nullptr;
   for (Control** w : watches_)
     if (isWithin(*w, control)) *w = nullptr;
+  std::erase_if(buttons_, [&](Button* b) { return isWithin(b, control); });
 }
 
 }  // namespace dm::ui

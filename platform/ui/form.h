@@ -141,6 +141,10 @@ private:
   std::vector<Rect> uncoveredParts(const Rect& rect) const;
   void centre();
   Button* findButton(bool (*pick)(const Button&)) const;
+  // Buttons enrol when they come into the form, so Enter and Escape find theirs.
+  friend class Button;
+  void enrol(Button& button) { buttons_.push_back(&button); }
+  bool isButton(const Control* control) const;
 
   std::string caption_;
   BorderStyle borderStyle_ = BorderStyle::bsSizeable;
@@ -158,6 +162,7 @@ private:
   Rect dirty_;
   bool painting_ = false;
   std::vector<Control**> watches_;  // pointers that forgetControl() clears
+  std::vector<Button*> buttons_;    // in the order they came into the form
   std::unique_ptr<gfx::Canvas> buffer_;
   std::unique_ptr<NativeWindow> native_;
   friend class ControlWatch;

@@ -6,6 +6,7 @@
 #include "platform/gfx/png.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/message_box.h"
 
 namespace dm::ui::headless {
 namespace {
@@ -17,6 +18,36 @@ HeadlessBackend& need() {
     std::abort();
   }
   return *b;
+}
+
+struct Answers {
+  std::function<void(Form& modal)> handler;
+  std::deque<Answer> queue;
+};
+
+Answers& answers() {
+  static Answers a;
+  return a;
+}
+
+bool answerModal(Form& modal) {
+  if (answers().handler) {
+    // A copy: the handler may replace itself while it runs.
+    const auto handler = answers().handler;
+    handler(modal);
+    return true;
+  }
+  auto* box = dynamic_cast<MessageBox*>(&modal);
+  if (!box || answers().queue.empty()) return false;
+  const Answer a = answers().queue.front();
+  answers().queue.pop_front();
+  switch (a) {
+    case Answer::ok: click(box->okButton()); break;
+    case Answer::enter: key(*box, Key::Enter); break;
+    case Answer::escape: key(*box, Key::Escape); break;
+    case Answer::close: requestClose(*box); break;
+  }
+  return true;
 }
 
 const HeadlessWindow* windowOf(const Form& form) { return dynamic_cast<const HeadlessWindow*>(form.nativeWindow()); }
@@ -44,25 +75,17 @@ InputEvent mouse(Form& form, InputEvent::Type type, Point pos, MouseButton butto
 bool use() { return selectBackend(BackendKind::Headless) && app().backendKind() == BackendKind::Headless; }
 
 void advance(Millis ms) {
-  auto& b = need();
-  VirtualClock* clock = b.virtualClock();
-  if (!clock) {
+  need();
+  if (!app().clock().isVirtual()) {
     std::fprintf(stderr, "dm::ui headless: advance() needs the virtual clock (DM_UI_CLOCK is real)\n");
     std::abort();
   }
-  const Millis target = clock->now() + std::max<Millis>(ms, 0);
-  while (true) {
-    app().processPending();
-    const auto due = app().nextDue();
-    if (!due || *due > target) break;
-    clock->set(*due);
-  }
-  clock->set(target);
-  app().processPending();
+  app().pumpFor(ms);
 }
 
 void setNow(Millis ms) {
-  if (VirtualClock* clock = need().virtualClock()) clock->set(ms);
+  need();
+  app().clock().moveTo(ms);
 }
 
 void press(Form& form, Point pos, MouseButton button) { inject(mouse(form, InputEvent::Type::press, pos, button)); }
@@ -120,16 +143,19 @@ void requestClose(Form& form) {
   inject(e);
 }
 
-void onModal(std::function<void(Form& modal)> handler) { need().modalHandler = std::move(handler); }
-
-void queueAnswers(std::deque<Answer> answers) {
-  auto& b = need();
-  for (Answer a : answers) b.answers.push_back(a);
+void onModal(std::function<void(Form& modal)> handler) {
+  need().modalAnswerer = answerModal;
+  answers().handler = std::move(handler);
 }
 
-std::size_t pendingAnswers() { return need().answers.size(); }
+void queueAnswers(std::deque<Answer> more) {
+  need().modalAnswerer = answerModal;
+  for (Answer a : more) answers().queue.push_back(a);
+}
 
-void clearAnswers() { need().answers.clear(); }
+std::size_t pendingAnswers() { return answers().queue.size(); }
+
+void clearAnswers() { answers().queue.clear(); }
 
 gfx::TColor pixel(const Form& form, int x, int y) {
   const HeadlessWindow* w = windowOf(form);

@@ -8,6 +8,7 @@
 #include "platform/gfx/color.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
 
 // Driving the headless backend from tests: a virtual clock, injected input, answers
 // to modal boxes, and the pixels each window shows. Every function needs the

@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "platform/ui/form.h"
-#include "platform/ui/message_box.h"
 
 namespace dm::ui {
 
@@ -18,13 +16,6 @@ std::unique_ptr<Backend> makeHeadlessBackend() {
 }
 
 namespace headless {
-
-Millis RealClock::now() const {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void RealClock::block(Millis ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void HeadlessWindow::setGeometry(const Rect& screen) {
   if (screen.width() == screen_.width() && screen.height() == screen_.height()) return;
@@ -46,11 +37,9 @@ void HeadlessWindow::present(const gfx::Canvas& surface, const Rect& rect) {
 
 HeadlessBackend::HeadlessBackend(bool realClock) {
   if (realClock) {
-    clock_ = std::make_unique<RealClock>();
+    clock_ = std::make_unique<clk::RealClock>();
   } else {
-    auto v = std::make_unique<VirtualClock>();
-    virtual_ = v.get();
-    clock_ = std::move(v);
+    clock_ = std::make_unique<clk::VirtualClock>();
   }
 }
 
@@ -66,24 +55,10 @@ void HeadlessBackend::wake() {
 
 bool HeadlessBackend::answerModal() {
   Form* modal = app().modalForm();
-  if (!modal) return false;
-  if (modalHandler) {
-    // A copy: the handler may replace itself while it runs.
-    const auto handler = modalHandler;
-    handler(*modal);
-    return true;
-  }
-  auto* box = dynamic_cast<MessageBox*>(modal);
-  if (!box || answers.empty()) return false;
-  const Answer a = answers.front();
-  answers.pop_front();
-  switch (a) {
-    case Answer::ok: click(box->okButton()); break;
-    case Answer::enter: key(*box, Key::Enter); break;
-    case Answer::escape: key(*box, Key::Escape); break;
-    case Answer::close: requestClose(*box); break;
-  }
-  return true;
+  if (!modal || !modalAnswerer) return false;
+  // A copy: the answerer may replace itself while it runs.
+  const auto answerer = modalAnswerer;
+  return answerer(*modal);
 }
 
 // On the virtual clock nothing comes due by waiting: only a test's answer to a modal
@@ -92,7 +67,7 @@ bool HeadlessBackend::answerModal() {
 void HeadlessBackend::wait(std::optional<Millis> deadline) {
   if (answerModal()) return;
   std::unique_lock lock(mutex_);
-  if (virtual_) {
+  if (clock_->isVirtual()) {
     constexpr auto kPatience = std::chrono::seconds(60);
     if (!woken_.wait_for(lock, kPatience, [&] { return wakePending_; })) {
       std::fprintf(stderr,

@@ -1,32 +1,13 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/ui/backend.h"
-#include "platform/ui/headless/headless.h"
 
 namespace dm::ui::headless {
-
-// A clock that only moves when told to.
-class VirtualClock final : public Clock {
-public:
-  Millis now() const override { return now_; }
-  void block(Millis ms) override { now_ += std::max<Millis>(ms, 0); }
-  void set(Millis ms) { now_ = std::max(now_, ms); }
-
-private:
-  Millis now_ = 0;
-};
-
-// The steady clock, for headless programs that talk to the world (DM_UI_CLOCK=real).
-class RealClock final : public Clock {
-public:
-  Millis now() const override;
-  void block(Millis ms) override;
-};
 
 // A window without a display: it keeps what was presented to it.
 class HeadlessWindow final : public NativeWindow {
@@ -60,15 +41,14 @@ public:
   void wait(std::optional<Millis> deadline) override;
   void wake() override;
 
-  VirtualClock* virtualClock() { return virtual_; }
-  std::function<void(Form&)> modalHandler;
-  std::deque<Answer> answers;
+  // Asked, each time the loop would wait while a modal form is open, to answer
+  // it (tests set it through headless.h); true when it did something.
+  std::function<bool(Form& modal)> modalAnswerer;
 
 private:
   bool answerModal();
 
   std::unique_ptr<Clock> clock_;
-  VirtualClock* virtual_ = nullptr;
   std::mutex mutex_;
   std::condition_variable woken_;
   bool wakePending_ = false;

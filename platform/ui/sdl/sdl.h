@@ -11,8 +11,5 @@ namespace dm::ui::sdl {
 std::uint64_t x11Window(const Form& form);
 // The SDL window id of a form, or 0; events pushed with it reach that form.
 std::uint32_t windowId(const Form& form);
-// Queues a left press and release at `at` (form coordinates) in SDL's own event
-// queue, as a real mouse would deliver them; they are handled by the next pumps.
-void pushLeftClick(const Form& form, Point at);
 
 }  // namespace dm::ui::sdl

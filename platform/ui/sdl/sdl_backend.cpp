@@ -14,15 +14,6 @@
 namespace dm::ui {
 namespace {
 
-class SteadyClock final : public Clock {
-public:
-  Millis now() const override {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  void block(Millis ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-};
-
 class SdlWindow final : public NativeWindow {
 public:
   SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids) : ids_(ids) {
@@ -290,7 +281,7 @@ private:
     }
   }
 
-  SteadyClock clock_;
+  clk::RealClock clock_;
   Uint32 wakeEvent_ = 0;
   bool lastKeyRepeated_ = false;
   std::unordered_map<Uint32, WindowHandle> ids_;
@@ -322,20 +313,6 @@ namespace sdl {
 std::uint32_t windowId(const Form& form) {
   auto* w = dynamic_cast<const SdlWindow*>(form.nativeWindow());
   return w ? w->id() : 0;
-}
-
-void pushLeftClick(const Form& form, Point at) {
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.windowID = windowId(form);
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = at.x;
-    event.button.y = at.y;
-    SDL_PushEvent(&event);
-  }
 }
 
 std::uint64_t x11Window(const Form& form) {

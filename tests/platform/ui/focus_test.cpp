@@ -144,6 +144,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
                                            DialogKey{"HeldEscapePressesNothing", Key::Escape, false, "", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Enter and Escape find the buttons the form holds, however deep and whenever
+// they came in; a hidden holder hides its buttons, a released one takes them away.
+TEST_F(FocusTest, DialogKeysReachButtonsOfAHolderAddedAfterThem) {
+  auto* holder = new WinControl;  // owned by the form once parented
+  auto& ok = holder->add<Button>();
+  ok.setDefault(true);
+  auto& cancel = holder->add<Button>();
+  cancel.setCancel(true);
+  std::string pressed;
+  ok.onClick = [&](Control&) { pressed += "ok "; };
+  cancel.onClick = [&](Control&) { pressed += "cancel "; };
+  holder->setParent(form);
+  headless::key(form, Key::Enter);
+  headless::key(form, Key::Escape);
+  EXPECT_EQ(pressed, "ok cancel ");
+
+  holder->hide();
+  headless::key(form, Key::Enter);
+  EXPECT_EQ(pressed, "ok cancel ") << "a button in a hidden holder is not pressed";
+
+  holder->show();
+  Form other;
+  other.show();
+  holder->setParent(other);
+  headless::key(form, Key::Enter);
+  EXPECT_EQ(pressed, "ok cancel ") << "a button that left the form is not pressed";
+}
+
 TEST_F(FocusTest, ShowingAFormFocusesItsFirstTabStop) {
   Form f;
   f.setClientSize(100, 50);

@@ -11,6 +11,7 @@
 #include "platform/gfx/png.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/sdl/sdl.h"
+#include "platform/ui/sdl/sdl_input.h"
 #include "tests/platform/ui/sample_form.h"
 
 namespace dm::ui::test {

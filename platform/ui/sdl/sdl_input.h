@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ui/form.h"
+
+// Input for tests through SDL's own event queue (dm_ui_testing, not the platform library).
+namespace dm::ui::sdl {
+
+// Queues a left press and release at `at` (form coordinates) in SDL's own event
+// queue, as a real mouse would deliver them; they are handled by the next pumps.
+void pushLeftClick(const Form& form, Point at);
+
+}  // namespace dm::ui::sdl

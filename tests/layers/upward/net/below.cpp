@@ -1,0 +1,2 @@
+// The protocol reaching up to a program.
+#include "host/server.h"
