@@ -174,9 +174,9 @@ void Caller::onHello(const net::Hello& hello) {
 }
 
 void Caller::onLogin(net::Login& login) {
-  auto now = LoginThrottle::Clock::now();
+  auto now = LoginThrottle::SteadyClock::now();
   if (now < retryNotBefore_) {
-    auto early = std::chrono::duration_cast<net::Millis>(retryNotBefore_ - now);
+    auto early = std::chrono::duration_cast<std::chrono::milliseconds>(retryNotBefore_ - now);
     log("login sent " + std::to_string(early.count()) + " ms before the host said to try again");
     wipe(login.secret);
     if (++refusals_ >= ctx_.settings.loginAttempts) return session_->fail(net::ErrorCode::Refused, "too many failed logins");
@@ -196,11 +196,11 @@ void Caller::onLogin(net::Login& login) {
   judge(login);
 }
 
-void Caller::askToRetry(net::RetryReason reason, net::Millis after, const std::string& why) {
-  after = std::max(after, net::Millis(1));
+void Caller::askToRetry(net::RetryReason reason, std::chrono::milliseconds after, const std::string& why) {
+  after = std::max(after, std::chrono::milliseconds(1));
   log("login not judged, retry in " + std::to_string(after.count()) + " ms: " + why);
   (reason == net::RetryReason::Busy ? hostMetrics().loginsBusy : hostMetrics().loginsThrottled).add();
-  retryNotBefore_ = LoginThrottle::Clock::now() + after;
+  retryNotBefore_ = LoginThrottle::SteadyClock::now() + after;
   // The caller is to wait that long, so its login deadline starts after it.
   session_->setInputTimeout(after + ctx_.settings.loginTimeout, net::InputTimeout::Fixed, net::ErrorCode::LoginTimeout,
                             "no login within " + std::to_string(ctx_.settings.loginTimeout.count()) + " ms");
@@ -250,7 +250,7 @@ void Caller::judgePassword(net::Login& login) {
 // Every admitted check ends here, also when the caller has gone meanwhile: the
 // attempt counts either way.
 void Caller::judged(bool accepted, const std::string& user, net::LoginMethod method) {
-  ctx_.throttle.judged(address_, user, accepted, LoginThrottle::Clock::now());
+  ctx_.throttle.judged(address_, user, accepted, LoginThrottle::SteadyClock::now());
   if (state_ != State::Judging) return;
   const char* how = method == net::LoginMethod::Token ? "token" : "password";
   if (!accepted) {
@@ -333,7 +333,7 @@ void Caller::onCacheReport(const net::CacheReport& report) {
   std::uint32_t total = ctx_.runtime.clientSize(game_);
   std::vector<std::string> names = ctx_.runtime.clientFileNames(game_);
   std::string problem;
-  delivery_ = Delivery::open(ctx_.dataDir, names, ctx_.fileHashes, problem);
+  delivery_ = FileDelivery::open(ctx_.dataDir, names, ctx_.fileHashes, problem);
   if (!delivery_) return refuseGame(net::ErrorCode::MissingFile, problem);
   log("delivering " + std::to_string(names.size()) + " client files, " + std::to_string(total) + " bytes");
   session_->send(net::DeliveryBegin{total, delivery_->fileCount()});

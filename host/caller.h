@@ -50,7 +50,7 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   void outOfOrder(const net::Message& message);
   void onHello(const net::Hello& hello);
   void onLogin(net::Login& login);
-  void askToRetry(net::RetryReason reason, net::Millis after, const std::string& why);
+  void askToRetry(net::RetryReason reason, std::chrono::milliseconds after, const std::string& why);
   void judge(net::Login& login);
   void judgePassword(net::Login& login);
   void judged(bool accepted, const std::string& user, net::LoginMethod method);
@@ -77,9 +77,9 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   std::uint32_t game_ = 0;
   net::GameStart gameStart_;
   std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
-  std::unique_ptr<Delivery> delivery_;
+  std::unique_ptr<FileDelivery> delivery_;
   int refusals_ = 0;  // refused logins and logins sent before the host said to retry
-  LoginThrottle::Clock::time_point retryNotBefore_{};
+  LoginThrottle::SteadyClock::time_point retryNotBefore_{};
 };
 
 }  // namespace dm::host

@@ -11,9 +11,9 @@
 
 namespace dm::host {
 
-std::unique_ptr<Delivery> Delivery::open(const std::string& folder, const std::vector<std::string>& names,
+std::unique_ptr<FileDelivery> FileDelivery::open(const std::string& folder, const std::vector<std::string>& names,
                                          FileHashes& hashes, std::string& problem) {
-  std::unique_ptr<Delivery> d(new Delivery());
+  std::unique_ptr<FileDelivery> d(new FileDelivery());
   for (const auto& name : names) {
     if (!net::isBundleFileName(name)) {
       problem = "the game names '" + name + "', which is not a client file";
@@ -34,13 +34,13 @@ std::unique_ptr<Delivery> Delivery::open(const std::string& folder, const std::v
   return d;
 }
 
-Delivery::~Delivery() {
+FileDelivery::~FileDelivery() {
   for (auto& f : files_) {
     if (f.fd >= 0) ::close(f.fd);
   }
 }
 
-std::optional<net::Bytes> Delivery::nextFrame(std::string& problem) {
+std::optional<net::Bytes> FileDelivery::nextFrame(std::string& problem) {
   if (current_ >= files_.size()) return std::nullopt;
   File& f = files_[current_];
   if (!begun_) {

@@ -15,16 +15,16 @@
 
 namespace dm::host {
 
-class Delivery {
+class FileDelivery {
  public:
   // Opens each named file in `folder` and takes its hash from `hashes`.
   // Nothing and `problem` set (one line naming the file) when a name is not a
   // client file name or a file is missing.
-  static std::unique_ptr<Delivery> open(const std::string& folder, const std::vector<std::string>& names,
+  static std::unique_ptr<FileDelivery> open(const std::string& folder, const std::vector<std::string>& names,
                                         FileHashes& hashes, std::string& problem);
-  ~Delivery();
-  Delivery(const Delivery&) = delete;
-  Delivery& operator=(const Delivery&) = delete;
+  ~FileDelivery();
+  FileDelivery(const FileDelivery&) = delete;
+  FileDelivery& operator=(const FileDelivery&) = delete;
 
   std::uint16_t fileCount() const { return static_cast<std::uint16_t>(files_.size()); }
   // The next frame of the delivery, serialised (a file's bytes are read straight
@@ -33,7 +33,7 @@ class Delivery {
   std::optional<net::Bytes> nextFrame(std::string& problem);
 
  private:
-  Delivery() = default;
+  FileDelivery() = default;
   struct File {
     std::string name;
     int fd = -1;

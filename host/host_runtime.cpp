@@ -293,7 +293,7 @@ std::uint16_t HostRuntime::createDialog(std::uint32_t inst, std::uint16_t templa
     return DM_NO_DIALOG;
   }
   res::Resources resources = res::fileResources(info.dli_fname);
-  res::Bytes bytes = resources.dialog(templateId);
+  res::ByteView bytes = resources.dialog(templateId);
   auto decoded = res::decodeDialogTemplate(bytes);
   if (bytes.empty() || !decoded) {
     log(*i, "HostCreateDialog: no dialog " + std::to_string(templateId) + " in " + info.dli_fname);

@@ -4,7 +4,7 @@
 
 namespace dm::host {
 
-LoginThrottle::Record& LoginThrottle::touch(Table& table, const std::string& key, Clock::time_point now) {
+LoginThrottle::Record& LoginThrottle::touch(Table& table, const std::string& key, SteadyClock::time_point now) {
   if (table.size() >= policy_.maxKeys && !table.count(key)) {
     auto stalest = std::min_element(table.begin(), table.end(),
                                     [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
@@ -17,27 +17,27 @@ LoginThrottle::Record& LoginThrottle::touch(Table& table, const std::string& key
   return r;
 }
 
-LoginThrottle::Millis LoginThrottle::waitOf(const Record& r, Clock::time_point now) const {
-  if (r.failures == 0) return Millis(0);
-  Millis d = policy_.firstDelay;
+std::chrono::milliseconds LoginThrottle::waitOf(const Record& r, SteadyClock::time_point now) const {
+  if (r.failures == 0) return std::chrono::milliseconds(0);
+  std::chrono::milliseconds d = policy_.firstDelay;
   for (int i = 1; i < r.failures && d < policy_.maxDelay; ++i) d *= 2;
   d = std::min(d, policy_.maxDelay);
-  auto passed = std::chrono::duration_cast<Millis>(now - r.lastFailure);
-  return passed >= d ? Millis(0) : d - passed;
+  auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - r.lastFailure);
+  return passed >= d ? std::chrono::milliseconds(0) : d - passed;
 }
 
 LoginThrottle::Answer LoginThrottle::arrive(const std::string& address, const std::string& account,
-                                            Clock::time_point now) {
+                                            SteadyClock::time_point now) {
   Record& a = touch(byAddress_, address, now);
   Record& c = touch(byAccount_, account, now);
-  if (a.pending || c.pending) return {Verdict::Busy, Millis(0)};
-  Millis wait = std::max(waitOf(a, now), waitOf(c, now));
+  if (a.pending || c.pending) return {Verdict::Busy, std::chrono::milliseconds(0)};
+  std::chrono::milliseconds wait = std::max(waitOf(a, now), waitOf(c, now));
   if (wait.count() > 0) return {Verdict::Throttled, wait};
   a.pending = c.pending = true;
-  return {Verdict::Admit, Millis(0)};
+  return {Verdict::Admit, std::chrono::milliseconds(0)};
 }
 
-void LoginThrottle::settle(Table& table, const std::string& key, bool accepted, Clock::time_point now) {
+void LoginThrottle::settle(Table& table, const std::string& key, bool accepted, SteadyClock::time_point now) {
   auto it = table.find(key);
   if (it == table.end()) return;
   if (accepted) {
@@ -51,7 +51,7 @@ void LoginThrottle::settle(Table& table, const std::string& key, bool accepted, 
 }
 
 void LoginThrottle::judged(const std::string& address, const std::string& account, bool accepted,
-                           Clock::time_point now) {
+                           SteadyClock::time_point now) {
   settle(byAddress_, address, accepted, now);
   settle(byAccount_, account, accepted, now);
 }

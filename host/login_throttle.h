@@ -17,13 +17,12 @@ namespace dm::host {
 
 class LoginThrottle {
  public:
-  using Clock = std::chrono::steady_clock;
-  using Millis = std::chrono::milliseconds;
+  using SteadyClock = std::chrono::steady_clock;
 
   struct Policy {
-    Millis firstDelay{500};
-    Millis maxDelay{8000};
-    Millis forgetAfter{15 * 60 * 1000};
+    std::chrono::milliseconds firstDelay{500};
+    std::chrono::milliseconds maxDelay{8000};
+    std::chrono::milliseconds forgetAfter{15 * 60 * 1000};
     // Beyond this many remembered keys the stalest are dropped, so a flood of
     // names cannot grow the table without bound.
     std::size_t maxKeys = 4096;
@@ -36,14 +35,14 @@ class LoginThrottle {
   };
   struct Answer {
     Verdict verdict = Verdict::Admit;
-    Millis wait{0};
+    std::chrono::milliseconds wait{0};
   };
 
   LoginThrottle() = default;
   explicit LoginThrottle(Policy policy) : policy_(policy) {}
 
-  Answer arrive(const std::string& address, const std::string& account, Clock::time_point now);
-  void judged(const std::string& address, const std::string& account, bool accepted, Clock::time_point now);
+  Answer arrive(const std::string& address, const std::string& account, SteadyClock::time_point now);
+  void judged(const std::string& address, const std::string& account, bool accepted, SteadyClock::time_point now);
   // An admitted attempt that was never checked (the check was turned away).
   void abandoned(const std::string& address, const std::string& account);
   // Attempts from `address` within the forget time, the last one included.
@@ -54,13 +53,13 @@ class LoginThrottle {
     int attempts = 0;
     int failures = 0;
     bool pending = false;
-    Clock::time_point last;         // of the last attempt or failure
-    Clock::time_point lastFailure;
+    SteadyClock::time_point last;  // of the last attempt or failure
+    SteadyClock::time_point lastFailure;
   };
   using Table = std::unordered_map<std::string, Record>;
-  Record& touch(Table& table, const std::string& key, Clock::time_point now);
-  Millis waitOf(const Record& r, Clock::time_point now) const;
-  void settle(Table& table, const std::string& key, bool accepted, Clock::time_point now);
+  Record& touch(Table& table, const std::string& key, SteadyClock::time_point now);
+  std::chrono::milliseconds waitOf(const Record& r, SteadyClock::time_point now) const;
+  void settle(Table& table, const std::string& key, bool accepted, SteadyClock::time_point now);
 
   Policy policy_;
   Table byAddress_;

@@ -15,10 +15,10 @@
 namespace dm::host {
 
 struct CommandInfo {
-  std::string_view name;      // "serve"
-  std::string_view usage;     // the lines after "usage: ", one per form
-  std::string_view summary;   // what it does, for its own --help
-  std::string_view notes;     // more lines after its options, or empty
+  std::string_view name;     // "serve"
+  std::string_view usage;    // the lines after "usage: ", one per form
+  std::string_view summary;  // what it does, for its own --help
+  std::string_view notes;    // more lines after its options, or empty
   // The lines of the program's command list: {form, what it does}.
   std::vector<std::pair<std::string_view, std::string_view>> overview;
 };

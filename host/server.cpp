@@ -225,7 +225,7 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   options.endpoint = *endpoint;
   options.adoptFd = role.adoptFd;
   options.tls = tls.get();
-  options.handshakeTimeout = std::min(settings.loginTimeout, net::Millis(10000));
+  options.handshakeTimeout = std::min(settings.loginTimeout, std::chrono::milliseconds(10000));
   options.gate = &gate;
   options.sharePort = role.worker != 0;
   std::shared_ptr<net::Listener> listener;

@@ -10,8 +10,6 @@
 
 namespace dm::host {
 
-using Millis = std::chrono::milliseconds;
-
 // Minimal is the least argon2id allows: for load tests, never for real accounts.
 enum class HashCost { Minimal, Interactive, Moderate, Sensitive };
 
@@ -20,15 +18,15 @@ struct Settings {
   std::string dataDir;     // default $XDG_DATA_HOME/drawmaster/host
   std::string modulesDir;  // default <program folder>/../modules
   std::string bundleDir;   // default <program folder>/../bundle (init copies from it)
-  Millis loginTimeout{10000};
-  Millis idleTimeout{600000};
+  std::chrono::milliseconds loginTimeout{10000};
+  std::chrono::milliseconds idleTimeout{600000};
   int loginAttempts = 5;   // refusals before the link is closed
   int maxCallers = 0;      // links at once; 0: as many as the descriptor limit allows
   int maxCallersPerAddress = 16;
   int maxCallersLoggingIn = 512;  // links not yet logged in
   int maxLoginFrame = 4096;       // bytes of a frame body before login (Hello, Login)
   int maxQueuedOutput = 2 << 20;  // bytes queued for one caller
-  Millis writeTimeout{30000};
+  std::chrono::milliseconds writeTimeout{30000};
   int hashThreads = 0;            // password checks at once; 0: this process's share of the cores
   int hashQueue = 0;              // password checks waiting for a thread; 0: four per thread
   std::string startableModules = "topboard.dll";  // what HostStartPlug may start, comma-separated     // a write to a caller that does not finish in this long drops it

@@ -169,7 +169,7 @@ class Connector::Impl {
 
   void sendNow(const Message& m) {
     session_->send(m);
-    lastSent_ = Clock::now();
+    lastSent_ = SteadyClock::now();
   }
 
   void armKeepAlive() {
@@ -177,7 +177,7 @@ class Connector::Impl {
     keepAlive_.expires_after(options_.keepAlive);
     keepAlive_.async_wait([this](const asio::error_code& ec) {
       if (ec || down_) return;
-      if (Clock::now() - lastSent_ >= options_.keepAlive) sendNow(Ping{});
+      if (SteadyClock::now() - lastSent_ >= options_.keepAlive) sendNow(Ping{});
       armKeepAlive();
     });
   }
@@ -224,7 +224,7 @@ class Connector::Impl {
   bool tlsUsed_ = false;
   bool up_ = false;
   bool down_ = false;
-  Clock::time_point lastSent_;
+  SteadyClock::time_point lastSent_;
   std::thread thread_;
 };
 

@@ -80,7 +80,7 @@ void Listener::onAccept(const asio::error_code& ec, Link::Socket socket) {
     callbacks_.onNotice("accepting again after " + std::to_string(failedAccepts_) + " failed accepts");
   }
   failedAccepts_ = 0;
-  backoff_ = Millis(0);
+  backoff_ = std::chrono::milliseconds(0);
   asio::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   auto shared = std::make_shared<Link::Socket>(std::move(socket));
@@ -103,7 +103,7 @@ void Listener::onAccept(const asio::error_code& ec, Link::Socket socket) {
 // fail again at once; retrying only after a growing pause keeps the loop from
 // spinning while the connections already there go on being served.
 void Listener::backOff(const asio::error_code& ec) {
-  backoff_ = std::min(options_.acceptBackoffMax, backoff_.count() == 0 ? Millis(10) : backoff_ * 2);
+  backoff_ = std::min(options_.acceptBackoffMax, backoff_.count() == 0 ? std::chrono::milliseconds(10) : backoff_ * 2);
   if (failedAccepts_++ == 0 && callbacks_.onNotice) {
     callbacks_.onNotice("accept failed: " + ec.message() + "; pausing accepts, up to " +
                         std::to_string(options_.acceptBackoffMax.count()) + " ms at a time");

@@ -23,7 +23,7 @@ struct ListenerOptions {
   asio::ip::tcp::endpoint endpoint;
   asio::ssl::context* tls = nullptr;  // not owned; null: TLS callers are refused
   PlainPolicy plain = PlainPolicy::LoopbackOnly;
-  Millis handshakeTimeout{10000};  // from accept to a usable link
+  std::chrono::milliseconds handshakeTimeout{10000};  // from accept to a usable link
   ConnectionGate* gate = nullptr;  // not owned; null: every link is admitted
   // Several processes listen on one port, each on its own socket, and the
   // kernel spreads new links over them (SO_REUSEPORT).
@@ -33,7 +33,7 @@ struct ListenerOptions {
   int adoptFd = -1;
   // A failing accept (out of descriptors, say) is retried after a pause that
   // doubles from 10 ms up to this, instead of at once.
-  Millis acceptBackoffMax{1000};
+  std::chrono::milliseconds acceptBackoffMax{1000};
 };
 
 struct ListenerCallbacks {
@@ -71,7 +71,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   ListenerCallbacks callbacks_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer backoffTimer_;
-  Millis backoff_{0};
+  std::chrono::milliseconds backoff_{0};
   std::size_t failedAccepts_ = 0;
   bool closed_ = false;
 };

@@ -14,7 +14,7 @@ constexpr std::size_t kInitialInput = 512;
 // Queued output keeps its room between writes up to this many frames.
 constexpr std::size_t kKeptOutputSlots = 8;
 // How long a failing session waits for its Error frame to leave before closing.
-constexpr Millis kLinger{2000};
+constexpr std::chrono::milliseconds kLinger{2000};
 
 bool isEndOfStream(const asio::error_code& ec) {
   return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
@@ -89,7 +89,7 @@ bool Session::parseBuffered() {
       fail(ErrorCode::Protocol, d.reason, CloseCause::BadInput);
       return !stopped_;
     }
-    inputSince_ = Clock::now();
+    inputSince_ = SteadyClock::now();
     traffic().framesIn.fetch_add(1, std::memory_order_relaxed);
     const Error* error = std::get_if<Error>(&*d.message);
     std::string peerReason = error ? "the other side reported: " + error->text : "";
@@ -150,7 +150,7 @@ void Session::writeNext() {
   }
   inFlight_ = buffers.size();
   writing_ = true;
-  writeProgress_ = Clock::now();
+  writeProgress_ = SteadyClock::now();
   if (!writeTimerArmed_) armWriteTimer(writeTimeout_);
   auto self = shared_from_this();
   link_.asyncWrite(buffers, [self](const asio::error_code& ec, std::size_t) { self->onWrite(ec); });
@@ -172,19 +172,19 @@ void Session::onWrite(const asio::error_code& ec) {
   output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(inFlight_));
   inFlight_ = 0;
   if (output_.empty() && output_.capacity() > kKeptOutputSlots) std::vector<Bytes>().swap(output_);
-  writeProgress_ = Clock::now();
+  writeProgress_ = SteadyClock::now();
   writing_ = false;
   if (callbacks_.onSent && !closing_) callbacks_.onSent();
   if (stopped_ || writing_) return;
   writeNext();
 }
 
-void Session::setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, std::string text) {
+void Session::setInputTimeout(std::chrono::milliseconds after, InputTimeout mode, ErrorCode code, std::string text) {
   inputAfter_ = after;
   inputMode_ = mode;
   inputCode_ = code;
   inputText_ = std::move(text);
-  inputSince_ = Clock::now();
+  inputSince_ = SteadyClock::now();
   ++inputGeneration_;
   if (inputAfter_.count() <= 0) {
     inputTimer_.cancel();
@@ -193,7 +193,7 @@ void Session::setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, s
   armInputTimer(inputAfter_);
 }
 
-void Session::armInputTimer(Millis after) {
+void Session::armInputTimer(std::chrono::milliseconds after) {
   inputTimer_.expires_after(after);
   auto self = shared_from_this();
   std::uint64_t generation = inputGeneration_;
@@ -204,13 +204,13 @@ void Session::armInputTimer(Millis after) {
 void Session::onInputTimer(const asio::error_code& ec, std::uint64_t generation) {
   if (stopped_ || closing_ || ec || generation != inputGeneration_) return;
   if (inputMode_ == InputTimeout::ResetOnFrame) {
-    auto idle = std::chrono::duration_cast<Millis>(Clock::now() - inputSince_);
+    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - inputSince_);
     if (idle < inputAfter_) return armInputTimer(inputAfter_ - idle);
   }
   fail(inputCode_, inputText_, CloseCause::Timeout);
 }
 
-void Session::armWriteTimer(Millis after) {
+void Session::armWriteTimer(std::chrono::milliseconds after) {
   writeTimerArmed_ = true;
   writeTimer_.expires_after(after);
   auto self = shared_from_this();
@@ -220,7 +220,7 @@ void Session::armWriteTimer(Millis after) {
 void Session::onWriteTimer(const asio::error_code& ec) {
   writeTimerArmed_ = false;
   if (ec || stopped_ || !writing_) return;
-  auto stalled = std::chrono::duration_cast<Millis>(Clock::now() - writeProgress_);
+  auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - writeProgress_);
   if (stalled < writeTimeout_) return armWriteTimer(writeTimeout_ - stalled);
   finish(CloseCause::Timeout, "a write did not complete within " + std::to_string(writeTimeout_.count()) + " ms");
 }

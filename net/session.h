@@ -24,8 +24,7 @@
 
 namespace dm::net {
 
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
 
 enum class CloseCause {
   Local,      // stop() or fail() on this side
@@ -67,9 +66,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Replaces the input deadline. When it passes, Error{code, text} is sent and the
   // session closes with CloseCause::Timeout. A zero duration clears it.
-  void setInputTimeout(Millis after, InputTimeout mode, ErrorCode code, std::string text);
+  void setInputTimeout(std::chrono::milliseconds after, InputTimeout mode, ErrorCode code, std::string text);
   // A write that takes longer than this closes the session (a stalled reader).
-  void setWriteTimeout(Millis after) { writeTimeout_ = after; }
+  void setWriteTimeout(std::chrono::milliseconds after) { writeTimeout_ = after; }
   // Output queued beyond this many bytes closes the session (a reader that does
   // not keep up); the Error frame of fail() is let through.
   void setOutputLimit(std::size_t bytes) { outputLimit_ = bytes; }
@@ -98,9 +97,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void shrinkInput();
   void writeNext();
   void onWrite(const asio::error_code& ec);
-  void armInputTimer(Millis after);
+  void armInputTimer(std::chrono::milliseconds after);
   void onInputTimer(const asio::error_code& ec, std::uint64_t generation);
-  void armWriteTimer(Millis after);
+  void armWriteTimer(std::chrono::milliseconds after);
   void onWriteTimer(const asio::error_code& ec);
   void finish(CloseCause cause, const std::string& reason);
   void beginClosing(CloseCause cause, const std::string& reason);
@@ -125,16 +124,16 @@ class Session : public std::enable_shared_from_this<Session> {
   // a timer operation per frame.
   asio::steady_timer inputTimer_;
   std::uint64_t inputGeneration_ = 0;
-  Clock::time_point inputSince_;
-  Millis inputAfter_{0};
+  SteadyClock::time_point inputSince_;
+  std::chrono::milliseconds inputAfter_{0};
   InputTimeout inputMode_ = InputTimeout::Fixed;
   ErrorCode inputCode_ = ErrorCode::IdleTimeout;
   std::string inputText_;
 
   asio::steady_timer writeTimer_;
-  Millis writeTimeout_{60000};
+  std::chrono::milliseconds writeTimeout_{60000};
   bool writeTimerArmed_ = false;
-  Clock::time_point writeProgress_;
+  SteadyClock::time_point writeProgress_;
   asio::steady_timer lingerTimer_;
 };
 

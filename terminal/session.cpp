@@ -61,7 +61,7 @@ void Session::start() {
   net::ConnectOptions o;
   o.host = options_.host;
   o.port = options_.port;
-  o.transport = options_.transport == Transport::Tls ? net::TransportChoice::Tls : net::TransportChoice::Auto;
+  o.transport = options_.transport;
   o.program = kProgram;
   o.connectTimeout = options_.connectTimeout;
   o.maxFrameBody = options_.bounds.maxFrameBytes();

@@ -42,7 +42,7 @@ struct SessionOptions {
   net::LoginMethod method = net::LoginMethod::Password;
   std::string user;
   std::string secret;               // wiped once the host has judged the login
-  Transport transport = Transport::Auto;
+  net::TransportChoice transport = net::TransportChoice::Auto;
   std::chrono::milliseconds connectTimeout{10000};
   std::vector<net::SigningPublicKey> trustedKeys;
   std::string knownHostsFile;

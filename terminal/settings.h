@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "net/connector.h"
 #include "net/manifest.h"
 #include "terminal/host_bounds.h"
 
 namespace dm::term {
-
-enum class Transport { Auto, Tls };
 
 struct Settings {
   std::string user;              // default: the login name of this user
@@ -24,7 +23,7 @@ struct Settings {
   std::string cacheDir;          // default $XDG_CACHE_HOME/drawmaster
   std::string knownHostsFile;    // default $XDG_CONFIG_HOME/drawmaster/known_hosts
   std::vector<net::SigningPublicKey> extraKeys;  // trusted besides the build's key
-  Transport transport = Transport::Auto;
+  net::TransportChoice transport = net::TransportChoice::Auto;
   std::chrono::milliseconds connectTimeout{10000};
   HostBounds bounds;             // what a host may make the terminal spend
   std::string script;            // test hook: scripted input, see script.h

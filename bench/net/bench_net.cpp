@@ -1,4 +1,4 @@
-// Delivery of the eight client files over dm_net (the host's Delivery sending,
+// Delivery of the eight client files over dm_net (the host's FileDelivery sending,
 // the terminal's Connector receiving) beside a raw TCP copy of the same bytes
 // read from the same files, in the same run on loopback. The program ends by
 // printing the throughput ratio (target: at least 0.5).
@@ -77,7 +77,7 @@ class DeliveryHost {
   }
   void begin() {
     std::string problem;
-    delivery_ = host::Delivery::open(DM_BUNDLE_DIR, bundleNames(), hashes_, problem);
+    delivery_ = host::FileDelivery::open(DM_BUNDLE_DIR, bundleNames(), hashes_, problem);
     session_->send(net::DeliveryBegin{static_cast<std::uint32_t>(bundleBytes()), delivery_->fileCount()});
     pump();
   }
@@ -98,7 +98,7 @@ class DeliveryHost {
   asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
   std::shared_ptr<net::Listener> listener_;
   std::shared_ptr<net::Session> session_;
-  std::unique_ptr<host::Delivery> delivery_;
+  std::unique_ptr<host::FileDelivery> delivery_;
   host::FileHashes hashes_;  // as the host keeps them: each file is hashed once
   std::thread thread_;
 };

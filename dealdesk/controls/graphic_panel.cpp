@@ -113,13 +113,7 @@ void TGraphicPanel::paint(gfx::Canvas& canvas) {
 
   const int inner = bevelInner_ != TPanelBevel::bvNone ? bevelWidth_ + borderWidth_ : 0;
   const int m = outer + inner;
-  const gfx::Rect text{m, 0, w - 1 - m, h - 1};
-  const int tw = font_.textWidth(caption_);
-  int x = text.left;
-  if (alignment_ == ui::Alignment::taRightJustify) x = text.right - tw;
-  if (alignment_ == ui::Alignment::taCenter) x = text.left + (text.width() - tw) / 2;
-  const int y = text.top + (text.height() - font_.textHeight()) / 2;
-  canvas.textRect(text, {x, y}, caption_, font_);
+  canvas.textAligned({m, 0, w - 1 - m, h - 1}, caption_, font_, ui::textAlign(alignment_));
 
   if (borderStyle_ == TBorderStyle::bsSingle) {
     const std::array<gfx::Point, 5> frame = {{{0, h - 1}, {0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}}};

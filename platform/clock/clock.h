@@ -10,7 +10,7 @@ namespace dm::clk {
 using Millis = std::int64_t;
 
 class Clock {
-public:
+ public:
   virtual ~Clock() = default;
   virtual Millis now() const = 0;
   // Blocks the calling thread for `ms`: sleeps on a real clock, moves a virtual one
@@ -25,20 +25,20 @@ public:
 
 // Steady real time.
 class RealClock final : public Clock {
-public:
+ public:
   Millis now() const override;
   void block(Millis ms) override;
 };
 
 // A clock that only moves when told to, for tests.
 class VirtualClock final : public Clock {
-public:
+ public:
   Millis now() const override { return now_; }
   void block(Millis ms) override { now_ += ms > 0 ? ms : 0; }
   bool isVirtual() const override { return true; }
   void moveTo(Millis ms) override { now_ = ms > now_ ? ms : now_; }
 
-private:
+ private:
   Millis now_ = 0;
 };
 

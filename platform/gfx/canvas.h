@@ -16,6 +16,10 @@ namespace dm::gfx {
 enum class TextBackground { Transparent, Opaque };
 enum class TextAlign { Left, Center, Right };
 
+// Where a line `textWidth` wide starts in `box` when placed by `align`
+// (Center: box.left + (box.width() - textWidth) / 2).
+int alignedLeft(const Rect& box, int textWidth, TextAlign align);
+
 // A 2-D drawing surface over 32-bit pixels: either its own buffer or a view over
 // someone else's (a window surface, a Picture). Every operation takes
 // coordinates relative to the current origin and touches only pixels inside the
@@ -108,8 +112,8 @@ public:
   void textRect(const Rect& clip, Point at, std::string_view text, const Font& font,
                 TextBackground mode = TextBackground::Transparent, TColor background = clNone);
   // One line without background inside `box`, clipped to it, centred vertically
-  // (top = box.top + (box.height() - textHeight) / 2, truncating) and placed by `align`
-  // (Center: left = box.left + (box.width() - textWidth) / 2).
+  // (top = box.top + (box.height() - textHeight) / 2, truncating) and placed by
+  // `align` as alignedLeft() says.
   void textAligned(const Rect& box, std::string_view text, const Font& font, TextAlign align);
 
 private:

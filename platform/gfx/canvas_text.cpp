@@ -53,11 +53,17 @@ void Canvas::textRect(const Rect& clip, Point at, std::string_view text, const F
   if (auto ink = toPixel(font.color)) drawGlyphs(at, text, font, *ink);
 }
 
+int alignedLeft(const Rect& box, int textWidth, TextAlign align) {
+  switch (align) {
+    case TextAlign::Left: break;
+    case TextAlign::Center: return box.left + (box.width() - textWidth) / 2;
+    case TextAlign::Right: return box.right - textWidth;
+  }
+  return box.left;
+}
+
 void Canvas::textAligned(const Rect& box, std::string_view text, const Font& font, TextAlign align) {
-  const int width = font.textWidth(text);
-  int x = box.left;
-  if (align == TextAlign::Center) x = box.left + (box.width() - width) / 2;
-  if (align == TextAlign::Right) x = box.right - width;
+  const int x = alignedLeft(box, font.textWidth(text), align);
   textRect(box, {x, box.top + (box.height() - font.textHeight()) / 2}, text, font);
 }
 

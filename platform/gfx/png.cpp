@@ -8,7 +8,8 @@
 namespace dm::gfx {
 namespace {
 
-std::string writeRgb(const std::filesystem::path& path, const Pixel* pixels, int width, int height, int stride) {
+std::optional<std::string> writeRgb(const std::filesystem::path& path, const Pixel* pixels, int width, int height,
+                                    int stride) {
   if (width <= 0 || height <= 0) return "PNG: nothing to write, the surface is empty";
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) return "PNG: cannot create " + path.string() + "; check that the folder exists and is writable";
@@ -39,16 +40,16 @@ std::string writeRgb(const std::filesystem::path& path, const Pixel* pixels, int
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(file.get()) != 0) return "PNG: writing " + path.string() + " failed";
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string writePng(const std::filesystem::path& path, const Canvas& canvas) {
+std::optional<std::string> writePng(const std::filesystem::path& path, const Canvas& canvas) {
   return writeRgb(path, canvas.pixels(), canvas.width(), canvas.height(), canvas.stride());
 }
 
-std::string writePng(const std::filesystem::path& path, const Picture& picture) {
+std::optional<std::string> writePng(const std::filesystem::path& path, const Picture& picture) {
   return writeRgb(path, picture.data(), picture.width(), picture.height(), picture.width());
 }
 

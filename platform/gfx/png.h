@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/gfx/canvas.h"
@@ -9,8 +10,8 @@
 namespace dm::gfx {
 
 // Writes the whole surface (origin and clip ignored) as an 8-bit RGB PNG.
-// Returns an empty string on success, else one line saying what went wrong.
-std::string writePng(const std::filesystem::path& path, const Canvas& canvas);
-std::string writePng(const std::filesystem::path& path, const Picture& picture);
+// Nothing on success, else one line saying what went wrong.
+std::optional<std::string> writePng(const std::filesystem::path& path, const Canvas& canvas);
+std::optional<std::string> writePng(const std::filesystem::path& path, const Picture& picture);
 
 }  // namespace dm::gfx

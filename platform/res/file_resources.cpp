@@ -60,7 +60,7 @@ struct Section {
   std::uint32_t link;
 };
 
-Section readSection(Bytes headers, std::uint64_t index, std::uint64_t entrySize) {
+Section readSection(ByteView headers, std::uint64_t index, std::uint64_t entrySize) {
   ByteReader r(subspan(headers, index * entrySize, kSectionHeaderSize));
   Section s{};
   s.name = r.u32();
@@ -75,7 +75,7 @@ Section readSection(Bytes headers, std::uint64_t index, std::uint64_t entrySize)
   return s;
 }
 
-std::string_view sectionName(Bytes strings, std::uint32_t offset) {
+std::string_view sectionName(ByteView strings, std::uint32_t offset) {
   if (offset >= strings.size()) {
     return {};
   }
@@ -93,7 +93,7 @@ Resources fileResources(const std::string& path) {
   if (!header) {
     return {};
   }
-  const Bytes h(*header);
+  const ByteView h(*header);
   ByteReader r(h);
   if (r.u32() != 0x464C457F || r.u8() != 2 /* 64-bit */ || r.u8() != 1 /* little-endian */) {
     return {};

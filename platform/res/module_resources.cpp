@@ -11,7 +11,7 @@ namespace {
 
 struct Search {
   std::uintptr_t address;
-  Bytes directory;
+  ByteView directory;
   bool found = false;
 };
 
@@ -39,7 +39,7 @@ int visit(dl_phdr_info* info, std::size_t, void* data) {
     if (ph.p_type != PT_NOTE) {
       continue;
     }
-    const Bytes notes(reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr), ph.p_memsz);
+    const ByteView notes(reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr), ph.p_memsz);
     search.directory = findResourceNote(notes, ph.p_align);
     if (!search.directory.empty()) {
       break;

@@ -10,7 +10,7 @@ static std::uint64_t alignUp(std::uint64_t value, std::size_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }
 
-Bytes findResourceNote(Bytes notes, std::size_t alignment) {
+ByteView findResourceNote(ByteView notes, std::size_t alignment) {
   if (alignment != 4 && alignment != 8) {
     alignment = 4;
   }
@@ -21,8 +21,8 @@ Bytes findResourceNote(Bytes notes, std::size_t alignment) {
     const std::uint64_t descSize = header.u32();
     const auto type = header.u32();
     const std::uint64_t descOffset = alignUp(offset + 12 + nameSize, alignment);
-    const Bytes name = subspan(notes, offset + 12, nameSize);
-    const Bytes desc = subspan(notes, descOffset, descSize);
+    const ByteView name = subspan(notes, offset + 12, nameSize);
+    const ByteView desc = subspan(notes, descOffset, descSize);
     if (name.size() != nameSize || desc.size() != descSize) {
       return {};
     }

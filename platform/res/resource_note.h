@@ -8,6 +8,6 @@ namespace dm::res {
 
 // The descriptor of the resource note among the ELF notes in `notes`, whose
 // entries are padded to `alignment` (4 or 8); empty when there is none.
-Bytes findResourceNote(Bytes notes, std::size_t alignment);
+ByteView findResourceNote(ByteView notes, std::size_t alignment);
 
 }  // namespace dm::res

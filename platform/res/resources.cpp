@@ -41,14 +41,14 @@ Resources::Resources(Resources&&) noexcept = default;
 Resources& Resources::operator=(const Resources&) = default;
 Resources& Resources::operator=(Resources&&) noexcept = default;
 
-Resources Resources::view(Bytes directory) { return parse(directory, nullptr); }
+Resources Resources::view(ByteView directory) { return parse(directory, nullptr); }
 
-Resources Resources::copy(Bytes directory) {
+Resources Resources::copy(ByteView directory) {
   auto owner = std::make_shared<const std::vector<std::uint8_t>>(directory.begin(), directory.end());
-  return parse(Bytes(*owner), owner);
+  return parse(ByteView(*owner), owner);
 }
 
-Resources Resources::parse(Bytes directory, std::shared_ptr<const std::vector<std::uint8_t>> owner) {
+Resources Resources::parse(ByteView directory, std::shared_ptr<const std::vector<std::uint8_t>> owner) {
   ByteReader header(directory);
   const auto magic = header.u32();
   const auto format = header.u16();
@@ -58,7 +58,7 @@ Resources Resources::parse(Bytes directory, std::shared_ptr<const std::vector<st
       total < kHeaderSize + count * kEntrySize) {
     return {};
   }
-  const Bytes body = directory.first(total);
+  const ByteView body = directory.first(total);
   Resources result;
   ByteReader reader(subspan(body, kHeaderSize, count * kEntrySize));
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -69,8 +69,8 @@ Resources Resources::parse(Bytes directory, std::shared_ptr<const std::vector<st
     reader.u16();
     const auto dataOffset = reader.u32();
     const auto dataSize = reader.u32();
-    const Bytes name = subspan(body, nameOffset, nameLength);
-    const Bytes data = subspan(body, dataOffset, dataSize);
+    const ByteView name = subspan(body, nameOffset, nameLength);
+    const ByteView data = subspan(body, dataOffset, dataSize);
     if (!reader.ok() || !knownKind(kind) || name.size() != nameLength || data.empty()) {
       return {};
     }
@@ -104,19 +104,19 @@ const Resources::Entry* Resources::find(ResourceKind kind, std::uint16_t id, std
   return nullptr;
 }
 
-Bytes Resources::picture(std::string_view name) const {
+ByteView Resources::picture(std::string_view name) const {
   const auto* e = name.empty() ? nullptr : find(ResourceKind::picture, 0, name);
-  return e ? e->data : Bytes{};
+  return e ? e->data : ByteView{};
 }
 
-Bytes Resources::dialog(std::uint16_t id) const {
+ByteView Resources::dialog(std::uint16_t id) const {
   const auto* e = find(ResourceKind::dialog, id, {});
-  return e ? e->data : Bytes{};
+  return e ? e->data : ByteView{};
 }
 
-Bytes Resources::version() const {
+ByteView Resources::version() const {
   const auto* e = find(ResourceKind::version, 0, {});
-  return e ? e->data : Bytes{};
+  return e ? e->data : ByteView{};
 }
 
 std::vector<std::string> Resources::pictureNames() const {
@@ -143,18 +143,18 @@ void ResourceWriter::add(Item item) {
   items_.push_back(std::move(item));
 }
 
-void ResourceWriter::addPicture(std::string_view name, Bytes bmp) {
+void ResourceWriter::addPicture(std::string_view name, ByteView bmp) {
   if (!validName(ResourceKind::picture, name)) {
     throw std::invalid_argument("picture name '" + std::string(name) + "' must have 1 to 255 characters");
   }
   add({ResourceKind::picture, 0, toUpperAscii(name), {bmp.begin(), bmp.end()}});
 }
 
-void ResourceWriter::addDialog(std::uint16_t id, Bytes dialogTemplate) {
+void ResourceWriter::addDialog(std::uint16_t id, ByteView dialogTemplate) {
   add({ResourceKind::dialog, id, {}, {dialogTemplate.begin(), dialogTemplate.end()}});
 }
 
-void ResourceWriter::setVersion(Bytes versionBlock) {
+void ResourceWriter::setVersion(ByteView versionBlock) {
   add({ResourceKind::version, 0, {}, {versionBlock.begin(), versionBlock.end()}});
 }
 

@@ -15,7 +15,7 @@
 
 namespace dm::res {
 
-using Bytes = std::span<const std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
 
 enum class ResourceKind : std::uint16_t { picture = 1, dialog = 2, version = 3 };
 
@@ -34,9 +34,9 @@ public:
   Resources& operator=(Resources&&) noexcept;
 
   // Parses bytes that outlive this object unchanged (a loaded module's section).
-  static Resources view(Bytes directory);
+  static Resources view(ByteView directory);
   // Parses a private copy of the bytes.
-  static Resources copy(Bytes directory);
+  static Resources copy(ByteView directory);
 
   // True when no valid directory was found.
   bool empty() const { return entries_.empty(); }
@@ -46,11 +46,11 @@ public:
 
   // BMP file bytes of the picture whose name matches, ignoring ASCII case;
   // an empty span when there is none.
-  Bytes picture(std::string_view name) const;
+  ByteView picture(std::string_view name) const;
   // Binary dialog template (decode with decodeDialogTemplate); empty when none.
-  Bytes dialog(std::uint16_t id) const;
+  ByteView dialog(std::uint16_t id) const;
   // The VS_VERSIONINFO block; empty when the module has none.
-  Bytes version() const;
+  ByteView version() const;
   // Stored (upper-case) picture names, in directory order.
   std::vector<std::string> pictureNames() const;
 
@@ -59,9 +59,9 @@ private:
     ResourceKind kind;
     std::uint16_t id;
     std::string_view name;
-    Bytes data;
+    ByteView data;
   };
-  static Resources parse(Bytes directory, std::shared_ptr<const std::vector<std::uint8_t>> owner);
+  static Resources parse(ByteView directory, std::shared_ptr<const std::vector<std::uint8_t>> owner);
   const Entry* find(ResourceKind kind, std::uint16_t id, std::string_view name) const;
 
   std::shared_ptr<const std::vector<std::uint8_t>> owner_;
@@ -83,9 +83,9 @@ Resources fileResources(const std::string& path);
 // number or a second version block throws std::invalid_argument.
 class ResourceWriter {
 public:
-  void addPicture(std::string_view name, Bytes bmp);
-  void addDialog(std::uint16_t id, Bytes dialogTemplate);
-  void setVersion(Bytes versionBlock);
+  void addPicture(std::string_view name, ByteView bmp);
+  void addDialog(std::uint16_t id, ByteView dialogTemplate);
+  void setVersion(ByteView versionBlock);
   std::vector<std::uint8_t> finish() const;
 
 private:

@@ -17,8 +17,6 @@ public:
   void skip(std::string_view name, Wait wait) override;
   void stop() override;
 
-  bool hasDevice() const { return device_ != 0; }
-
 private:
   std::uint32_t device_ = 0;
   int rate_ = 0;

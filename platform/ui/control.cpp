@@ -15,6 +15,15 @@ Control::~Control() {
   }
 }
 
+gfx::TextAlign textAlign(Alignment alignment) {
+  switch (alignment) {
+    case Alignment::taLeftJustify: break;
+    case Alignment::taCenter: return gfx::TextAlign::Center;
+    case Alignment::taRightJustify: return gfx::TextAlign::Right;
+  }
+  return gfx::TextAlign::Left;
+}
+
 Form* Control::form() const {
   const Control* c = this;
   while (c->parent_) c = c->parent_;

@@ -24,6 +24,7 @@ enum class Align { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Horizontal placement of a line of text in its box.
 enum class Alignment { taLeftJustify, taRightJustify, taCenter };
+gfx::TextAlign textAlign(Alignment alignment);
 
 // The base of every control. A control belongs to its parent (a WinControl), the
 // tree to its form; positions are relative to the parent's top-left pixel. Windowless

@@ -53,9 +53,8 @@ void Edit::paint(gfx::Canvas& canvas) {
   gfx::Font f = font();
   if (!effectivelyEnabled()) f.color = gfx::clGrayText;
   const int tw = f.textWidth(text_);
-  int x = field.left;
-  if (alignment_ == Alignment::taCenter) x = field.left + (field.width() - tw) / 2;
-  if (alignment_ == Alignment::taRightJustify) x = field.right - tw - 1;
+  // Right-justified text leaves the last column for the caret.
+  const int x = gfx::alignedLeft(field, tw, textAlign(alignment_)) - (alignment_ == Alignment::taRightJustify ? 1 : 0);
   const int y = field.top + (field.height() - f.textHeight()) / 2;
   gfx::CanvasSaver saver(canvas);
   canvas.clipTo(field);

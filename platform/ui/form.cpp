@@ -139,10 +139,6 @@ void Form::visibleChanged() {
   if (onShow) onShow(*this);
 }
 
-void Form::bringToFront() {
-  if (native_ && visible_) native_->raise();
-}
-
 void Form::boundsChanged() {
   if (native_) native_->setGeometry(boundsRect());
   realign();

@@ -69,7 +69,7 @@ public:
   // show() (setVisible(true)) makes the window visible and brings it to the front,
   // centred first when position() is poScreenCenter; the first tab stop takes the
   // focus if no control has it. hide() takes the window off the screen.
-  void bringToFront();
+
   // The window's close command: onCloseQuery may refuse; onClose may change the
   // action (caHide by default); a modal form without a result ends with mrCancel.
   void close();

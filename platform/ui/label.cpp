@@ -65,9 +65,7 @@ void Label::paint(gfx::Canvas& canvas) {
   const gfx::Font& f = font();
   const int tw = accel == draw::Accel::shown ? draw::accelWidth(caption_, f) : f.textWidth(caption_);
   const int th = f.textHeight();
-  int x = 0;
-  if (alignment_ == Alignment::taCenter) x = (width() - tw) / 2;
-  if (alignment_ == Alignment::taRightJustify) x = width() - tw;
+  const int x = gfx::alignedLeft(clientRect(), tw, textAlign(alignment_));
   int y = 0;
   if (layout_ == TextLayout::tlCenter) y = (height() - th) / 2;
   if (layout_ == TextLayout::tlBottom) y = height() - th;

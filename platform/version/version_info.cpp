@@ -76,7 +76,7 @@ std::optional<VersionNode> rootNode(std::span<const std::uint8_t> block) {
   return root;
 }
 
-res::Bytes fileBlock(const char* fileName, res::Resources& keep) {
+res::ByteView fileBlock(const char* fileName, res::Resources& keep) {
   if (fileName == nullptr) {
     return {};
   }

@@ -67,8 +67,8 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(after.empty());
   ASSERT_FALSE(shell.empty());
-  EXPECT_EQ(gfx::writePng(artefactDir() / "e2e-play-game.png", after), "");
-  EXPECT_EQ(gfx::writePng(artefactDir() / "e2e-play-terminal.png", shell), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "e2e-play-game.png", after), std::nullopt);
+  EXPECT_EQ(gfx::writePng(artefactDir() / "e2e-play-terminal.png", shell), std::nullopt);
 
   // The deal turned the five card backs over: a large part of the card band changed.
   EXPECT_GT(differingPixels(before, after), 5 * 40 * 40);

@@ -60,7 +60,8 @@ TEST(XvfbTerminalTest, TheTerminalNeverCoversTheCentredGameWindow) {
     ASSERT_FALSE(shell.empty()) << "the terminal is shown at this size";
     EXPECT_TRUE(shell.intersected(game).empty()) << "terminal " << text(shell) << " game " << text(game);
     EXPECT_EQ(shell.intersected({0, 0, size.width, size.height}), shell) << "on the screen: " << text(shell);
-    EXPECT_EQ(gfx::writePng(artefactDir() / ("placement-" + name + ".png"), xScreenshot(screen.display().c_str())), "");
+    EXPECT_EQ(gfx::writePng(artefactDir() / ("placement-" + name + ".png"), xScreenshot(screen.display().c_str())),
+              std::nullopt);
     terminal->tell("go");
     EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
   }

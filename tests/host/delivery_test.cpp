@@ -30,7 +30,7 @@ class DeliveryFiles : public ::testing::Test {
 TEST_F(DeliveryFiles, FramesPerFileInOrderWithTheirHashes) {
   std::string problem;
   FileHashes hashes;
-  auto d = Delivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, hashes, problem);
+  auto d = FileDelivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, hashes, problem);
   ASSERT_TRUE(d) << problem;
   EXPECT_EQ(d->fileCount(), 3);
   std::vector<std::string> seen;
@@ -72,7 +72,7 @@ TEST_F(DeliveryFiles, MissingFileOrForeignNameIsKnownBeforeAnyFrame) {
   for (const auto& c : cases) {
     std::string problem;
     FileHashes hashes;
-    EXPECT_FALSE(Delivery::open(dir_.string(), c.names, hashes, problem));
+    EXPECT_FALSE(FileDelivery::open(dir_.string(), c.names, hashes, problem));
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
   }
 }
@@ -85,7 +85,7 @@ TEST_F(DeliveryFiles, NamedPipeInAFilesPlaceIsMissingWithoutWaiting) {
   bool refused = false;
   FileHashes hashes;
   EXPECT_TRUE(pipe.returnsOnItsOwn([&] {
-    refused = !Delivery::open(dir_.string(), {"dealdesk.dll", "cpvp3.wav"}, hashes, problem);
+    refused = !FileDelivery::open(dir_.string(), {"dealdesk.dll", "cpvp3.wav"}, hashes, problem);
   }));
   EXPECT_TRUE(refused);
   EXPECT_EQ(problem, "client file cpvp3.wav is missing on the host");

@@ -6,7 +6,7 @@ namespace dm::host {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = LoginThrottle::Clock;
+using SteadyClock = LoginThrottle::SteadyClock;
 using Verdict = LoginThrottle::Verdict;
 
 LoginThrottle::Policy policy(std::size_t maxKeys = 100) {
@@ -15,7 +15,7 @@ LoginThrottle::Policy policy(std::size_t maxKeys = 100) {
 
 TEST(LoginThrottle, EachFailureDoublesTheWaitUpToTheCeiling) {
   LoginThrottle t(policy());
-  Clock::time_point now{};
+  SteadyClock::time_point now{};
   std::chrono::milliseconds expected[] = {500ms, 1000ms, 2000ms, 4000ms, 4000ms};
   for (auto e : expected) {
     ASSERT_EQ(t.arrive("10.0.0.1", "alice", now).verdict, Verdict::Admit);
@@ -30,7 +30,7 @@ TEST(LoginThrottle, EachFailureDoublesTheWaitUpToTheCeiling) {
 // One check pending per address and per account, whichever link it comes on.
 TEST(LoginThrottle, OneCheckAtATimePerAddressAndPerAccount) {
   LoginThrottle t(policy());
-  Clock::time_point now{};
+  SteadyClock::time_point now{};
   struct Case {
     const char* address;
     const char* account;
@@ -50,7 +50,7 @@ TEST(LoginThrottle, OneCheckAtATimePerAddressAndPerAccount) {
 // Attempts count when they arrive, answered or not.
 TEST(LoginThrottle, AttemptsCountFromArrival) {
   LoginThrottle t(policy());
-  Clock::time_point now{};
+  SteadyClock::time_point now{};
   EXPECT_EQ(t.attemptsFrom("10.0.0.1"), 0);
   t.arrive("10.0.0.1", "alice", now);
   t.arrive("10.0.0.1", "alice", now);
@@ -62,7 +62,7 @@ TEST(LoginThrottle, AttemptsCountFromArrival) {
 
 TEST(LoginThrottle, SuccessAndTimeForget) {
   LoginThrottle t(policy());
-  Clock::time_point now{};
+  SteadyClock::time_point now{};
   t.arrive("a", "alice", now);
   t.judged("a", "alice", false, now);
   EXPECT_EQ(t.arrive("a", "alice", now + 59s).verdict, Verdict::Admit) << "the wait is over";
@@ -76,7 +76,7 @@ TEST(LoginThrottle, SuccessAndTimeForget) {
 
 TEST(LoginThrottle, AFloodOfNamesIsBounded) {
   LoginThrottle t(policy(3));
-  Clock::time_point now{};
+  SteadyClock::time_point now{};
   t.arrive("a", "first", now);
   t.judged("a", "first", false, now);
   for (int i = 0; i < 10; ++i) {

@@ -20,8 +20,8 @@ using test::RawClient;
 struct EchoHostOptions {
   PlainPolicy plain = PlainPolicy::LoopbackOnly;
   asio::ssl::context* tls = nullptr;
-  Millis helloTimeout{0};
-  Millis idleTimeout{0};
+  std::chrono::milliseconds helloTimeout{0};
+  std::chrono::milliseconds idleTimeout{0};
   std::size_t maxFrameBody = 1024;
 };
 

@@ -42,9 +42,9 @@ int writePictures(const std::filesystem::path& dir) {
 
 bool writeSheet(const std::filesystem::path& path, const std::vector<dm::tools::Artwork>& pictures, int scale,
                 int perRow) {
-  const std::string error = dm::gfx::writePng(path, dm::tools::contactSheet(pictures, scale, perRow));
-  if (!error.empty()) std::fprintf(stderr, "dm_artwork: %s\n", error.c_str());
-  return error.empty();
+  const auto error = dm::gfx::writePng(path, dm::tools::contactSheet(pictures, scale, perRow));
+  if (error) std::fprintf(stderr, "dm_artwork: %s\n", error->c_str());
+  return !error;
 }
 
 // One 1x sheet of everything, and 4x pages small enough to look at: a suit

@@ -169,7 +169,7 @@ int presentCount(const Form& form) {
 
 bool savePng(const Form& form, const std::filesystem::path& file) {
   const HeadlessWindow* w = windowOf(form);
-  return w && gfx::writePng(file, w->screen()).empty();
+  return w && !gfx::writePng(file, w->screen());
 }
 
 std::filesystem::path artefactDir() {

@@ -96,7 +96,7 @@ TEST(DealdeskSdlTest, ADealClickedThroughSdlShowsOnTheXServer) {
   const char* artefacts = std::getenv("DM_ARTIFACTS");
   const std::filesystem::path file =
       std::filesystem::path(artefacts && *artefacts ? artefacts : ".") / "dealdesk_sdl.png";
-  EXPECT_EQ(gfx::writePng(file, shown), "") << file;
+  EXPECT_EQ(gfx::writePng(file, shown), std::nullopt) << file;
 
   // The X server shows exactly what the window painted.
   const gfx::Canvas& painted = game->surface();

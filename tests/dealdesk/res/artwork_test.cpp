@@ -246,7 +246,7 @@ TEST(ContactSheetTest, SheetShowsEachPictureAtItsScale) {
   EXPECT_EQ(sheet.colorAt(8 + 4 * 35, 8 + 4 * 48 + 1), card(1).picture.colorAt(35, 48));
   const char* dir = std::getenv("DM_ARTIFACTS");
   const auto out = std::filesystem::path(dir ? dir : ".") / "artwork-contact-1x.png";
-  EXPECT_EQ(gfx::writePng(out, contactSheet(artwork(), 1, 13)), "");
+  EXPECT_EQ(gfx::writePng(out, contactSheet(artwork(), 1, 13)), std::nullopt);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(Png, CanvasWritesItsPixels) {
   canvas.setPixel(3, 2, rgb(1, 2, 3));
   canvas.clipTo({0, 0, 1, 1});  // the whole surface is written, whatever the clip
   const auto path = artefact("png-test-canvas.png");
-  ASSERT_EQ(writePng(path, canvas), "");
+  ASSERT_EQ(writePng(path, canvas), std::nullopt);
   const ReadBack png = readBack(path);
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 4);
@@ -59,7 +59,7 @@ TEST(Png, ViewWithStrideWritesOnlyItsWidth) {
   buffer[0] = pixelOf(9, 8, 7);
   Canvas view(buffer.data(), 2, 2, 6);
   const auto path = artefact("png-test-view.png");
-  ASSERT_EQ(writePng(path, view), "");
+  ASSERT_EQ(writePng(path, view), std::nullopt);
   const ReadBack png = readBack(path);
   ASSERT_TRUE(png.ok);
   EXPECT_EQ(png.width, 2);
@@ -70,8 +70,8 @@ TEST(Png, ViewWithStrideWritesOnlyItsWidth) {
 }
 
 TEST(Png, FailuresSayWhat) {
-  EXPECT_NE(writePng("no-such-folder/x.png", Canvas(2, 2)), "");
-  EXPECT_NE(writePng(artefact("empty.png"), Picture()), "");
+  EXPECT_TRUE(writePng("no-such-folder/x.png", Canvas(2, 2)));
+  EXPECT_TRUE(writePng(artefact("empty.png"), Picture()));
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ const OptionTable<Sample>& sampleTable() {
   using S = Sample;
   static const OptionTable<Sample> table({
       {{"name", "NAME", "who plays"}, textValue(&S::name)},
-      {{"wait", "T", "how long to wait before giving up on the other side of the link, which may be slow",
-        "serve"},
+      {{"wait", "T", "how long to wait before giving up on the other side of the link, which may be slow", "serve"},
        durationValue(&S::wait)},
       {{"tries", "N", "attempts", "serve"}, countValue(&S::tries)},
       {{"tag", "TAG", "adds a tag"},
@@ -129,8 +128,8 @@ class OptionFileTest : public ::testing::Test {
 TEST_F(OptionFileTest, FlagsComeAfterTheFileAndTheLastConfigFlagNamesTheFile) {
   std::ofstream(path_) << "name = from-file\ntries = 4\ntag = a\n";
   CommandLine line;
-  ASSERT_FALSE(splitCommandLine({"--config", "/nowhere/at/all", "--config", path_, "--name", "flag", "--tag", "b"},
-                                line));
+  ASSERT_FALSE(
+      splitCommandLine({"--config", "/nowhere/at/all", "--config", path_, "--name", "flag", "--tag", "b"}, line));
   Sample s;
   ASSERT_FALSE(sampleTable().apply(line, "/nowhere/default", s));
   EXPECT_EQ(s.name, "flag");
