@@ -17,30 +17,26 @@ function(dm_install_link folder program component)
     COMPONENT ${component})
 endfunction()
 
-if(TARGET drawmaster)
-  set_target_properties(drawmaster PROPERTIES INSTALL_RPATH "\$ORIGIN/../lib")
-  install(TARGETS drawmaster RUNTIME DESTINATION ${DM_PRIVATE_DIR}/bin COMPONENT terminal)
-  install(TARGETS dmplatform LIBRARY DESTINATION ${DM_PRIVATE_DIR}/lib COMPONENT terminal NAMELINK_SKIP)
-  dm_install_link(games drawmaster terminal)
-endif()
+set_target_properties(drawmaster PROPERTIES INSTALL_RPATH "\$ORIGIN/../lib")
+install(TARGETS drawmaster RUNTIME DESTINATION ${DM_PRIVATE_DIR}/bin COMPONENT terminal)
+install(TARGETS dmplatform LIBRARY DESTINATION ${DM_PRIVATE_DIR}/lib COMPONENT terminal NAMELINK_SKIP)
+dm_install_link(games drawmaster terminal)
 
-if(TARGET drawmaster-host)
-  # The signed bundle is the built dealdesk.dll itself: its search path must
-  # hold outside the build tree too (it finds libdmplatform.so.1 already loaded).
-  set_target_properties(dealdesk PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
-  install(TARGETS drawmaster-host RUNTIME DESTINATION ${DM_PRIVATE_DIR}/bin COMPONENT host)
-  install(TARGETS pitboss topboard LIBRARY DESTINATION ${DM_PRIVATE_DIR}/modules COMPONENT host)
-  install(DIRECTORY ${DM_BUNDLE_DIR}/ DESTINATION ${DM_PRIVATE_DIR}/bundle COMPONENT host)
-  dm_install_link(bin drawmaster-host host)
-  install(FILES packaging/drawmaster-host.service packaging/drawmaster-host.socket DESTINATION /lib/systemd/system
-    COMPONENT host)
-  install(FILES packaging/drawmaster-host.sysusers DESTINATION lib/sysusers.d RENAME drawmaster-host.conf
-    COMPONENT host)
-  install(FILES packaging/host.conf DESTINATION /etc/drawmaster-host COMPONENT host)
-  # The bundle is signed byte for byte and only handed to terminals, so it stays as built.
-  install(FILES packaging/host/lintian-overrides DESTINATION share/lintian/overrides RENAME drawmaster-host
-    COMPONENT host)
-endif()
+# The signed bundle is the built dealdesk.dll itself: its search path must
+# hold outside the build tree too (it finds libdmplatform.so.1 already loaded).
+set_target_properties(dealdesk PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
+install(TARGETS drawmaster-host RUNTIME DESTINATION ${DM_PRIVATE_DIR}/bin COMPONENT host)
+install(TARGETS pitboss topboard LIBRARY DESTINATION ${DM_PRIVATE_DIR}/modules COMPONENT host)
+install(DIRECTORY ${DM_BUNDLE_DIR}/ DESTINATION ${DM_PRIVATE_DIR}/bundle COMPONENT host)
+dm_install_link(bin drawmaster-host host)
+install(FILES packaging/drawmaster-host.service packaging/drawmaster-host.socket DESTINATION /lib/systemd/system
+  COMPONENT host)
+install(FILES packaging/drawmaster-host.sysusers DESTINATION lib/sysusers.d RENAME drawmaster-host.conf
+  COMPONENT host)
+install(FILES packaging/host.conf DESTINATION /etc/drawmaster-host COMPONENT host)
+# The bundle is signed byte for byte and only handed to terminals, so it stays as built.
+install(FILES packaging/host/lintian-overrides DESTINATION share/lintian/overrides RENAME drawmaster-host
+  COMPONENT host)
 
 # A manual page from its generator program, compressed as Debian ships them.
 function(dm_install_man_page generator page section component)
@@ -54,12 +50,8 @@ function(dm_install_man_page generator page section component)
   install(FILES ${out} DESTINATION share/man/man${section} COMPONENT ${component})
 endfunction()
 
-if(TARGET dm_terminal_man_page)
-  dm_install_man_page(dm_terminal_man_page drawmaster 1 terminal)
-endif()
-if(TARGET dm_host_man_page)
-  dm_install_man_page(dm_host_man_page drawmaster-host 8 host)
-endif()
+dm_install_man_page(dm_terminal_man_page drawmaster 1 terminal)
+dm_install_man_page(dm_host_man_page drawmaster-host 8 host)
 
 # Debian wants its own copyright and changelog in every package's doc folder.
 foreach(component terminal host)
