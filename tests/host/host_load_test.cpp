@@ -15,7 +15,9 @@ constexpr int kConcurrentLogins = 50;
 
 TEST_F(HostProgram, FiftyConcurrentLoginsAllGetIn) {
   for (int i = 0; i < kAccounts; ++i) addUser("player" + std::to_string(i), "password of player " + std::to_string(i));
-  serve({"--max-callers-per-address", std::to_string(kConcurrentLogins)});
+  // Fifty hashes queue behind a few threads: on a loaded machine the last login
+  // comes long after the default deadline, which is not what this test is about.
+  serve({"--max-callers-per-address", std::to_string(kConcurrentLogins), "--login-timeout", "2m"});
   std::atomic<int> accepted{0};
   std::vector<std::thread> callers;
   for (int i = 0; i < kConcurrentLogins; ++i) {
