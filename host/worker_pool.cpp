@@ -23,7 +23,7 @@ namespace dm::host {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // A worker that ends sooner than this after its start waits this long before
 // it is started again, so a worker that cannot run does not spin the machine.
@@ -32,7 +32,7 @@ constexpr std::chrono::seconds kStartLimit{30};
 
 struct Worker {
   pid_t pid = -1;
-  Clock::time_point started;
+  SteadyClock::time_point started;
 };
 
 std::string howItEnded(int status) {
@@ -105,15 +105,15 @@ class Pool {
       std::fflush(nullptr);
       ::_exit(status);
     }
-    workers_[k] = {pid, Clock::now()};
+    workers_[k] = {pid, SteadyClock::now()};
     logLine("worker " + std::to_string(k + 1) + " runs as pid " + std::to_string(pid));
   }
 
   // Each worker writes one line once it listens.
   bool awaitReady() {
     std::size_t lines = 0;
-    auto deadline = Clock::now() + kStartLimit;
-    while (lines < workers_.size() && Clock::now() < deadline) {
+    auto deadline = SteadyClock::now() + kStartLimit;
+    while (lines < workers_.size() && SteadyClock::now() < deadline) {
       pollfd p{ready_[0], POLLIN, 0};
       if (::poll(&p, 1, 100) == 1) {
         char buf[256];
@@ -164,7 +164,7 @@ class Pool {
         if (workers_[k].pid != pid) continue;
         logLine("worker " + std::to_string(k + 1) + " (pid " + std::to_string(pid) + ") " + howItEnded(status) +
                 ": starting it again");
-        if (Clock::now() - workers_[k].started < kQuickEnd) std::this_thread::sleep_for(kQuickEnd);
+        if (SteadyClock::now() - workers_[k].started < kQuickEnd) std::this_thread::sleep_for(kQuickEnd);
         start(k);
       }
     }
