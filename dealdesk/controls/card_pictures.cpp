@@ -41,7 +41,7 @@ const gfx::Picture& cardPicture(std::string_view name) {
   PictureStore& s = store();
   std::string key = upperCase(name);
   if (const auto found = s.decoded.find(key); found != s.decoded.end()) return found->second;
-  const res::Bytes bytes = s.resources.picture(name);
+  const res::ByteView bytes = s.resources.picture(name);
   if (bytes.empty()) return none;
   gfx::Picture& picture = s.decoded[std::move(key)];
   if (gfx::decodeBmp(bytes, picture) != gfx::BmpError::None) picture = gfx::Picture();
