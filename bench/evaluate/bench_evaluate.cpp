@@ -1,6 +1,8 @@
-// EvaluateHand over all 2,598,960 hands, beside the step-by-step baseline, on
-// one core. Before anything is timed both evaluators must agree on Win and
-// Marks for every hand; the program fails without timing if they do not.
+// EvaluateHand over all 2,598,960 hands, beside the step-by-step baseline and
+// an independent fast peer, on one core, repeated and interleaved. Before
+// anything is timed all three must agree on Win and Marks for every hand; the
+// program fails without timing if they do not. Target: EvaluateHand at least
+// as fast as the peer on shuffled hands.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "bench/evaluate/baseline_evaluate.h"
+#include "bench/evaluate/peer_evaluate.h"
 #include "dealdesk/game/cards.h"
 
 namespace {
@@ -53,11 +56,12 @@ bool evaluatorsAgree() {
   for (HandOrder order : {kDeckOrder, kShuffled}) {
     for (const THand& hand : hands(order)) {
       const THandResult fast = dm::EvaluateHand(hand);
-      const THandResult plain = dm::bench::baselineEvaluateHand(hand);
-      if (fast.Win != plain.Win || fast.Marks != plain.Marks) {
-        std::fprintf(stderr, "bench_evaluate: evaluators differ on hand %d %d %d %d %d (Win %d vs %d)\n",
-                     hand[0], hand[1], hand[2], hand[3], hand[4], fast.Win, plain.Win);
-        return false;
+      for (const THandResult other : {dm::bench::baselineEvaluateHand(hand), dm::bench::peerEvaluateHand(hand)}) {
+        if (fast.Win != other.Win || fast.Marks != other.Marks) {
+          std::fprintf(stderr, "bench_evaluate: evaluators differ on hand %d %d %d %d %d (Win %d vs %d)\n",
+                       hand[0], hand[1], hand[2], hand[3], hand[4], fast.Win, other.Win);
+          return false;
+        }
       }
     }
   }
@@ -89,6 +93,11 @@ BENCHMARK(evaluateAll<dm::EvaluateHand>)
     ->Arg(kDeckOrder)
     ->Arg(kShuffled)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(evaluateAll<dm::bench::peerEvaluateHand>)
+    ->Name("Peer")
+    ->Arg(kDeckOrder)
+    ->Arg(kShuffled)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(evaluateAll<dm::bench::baselineEvaluateHand>)
     ->Name("Baseline")
     ->Arg(kDeckOrder)
@@ -115,15 +124,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // Last the target's line: against the peer on shuffled hands.
   void printRatios() const {
-    for (const auto& [label, byName] : rates_) {
-      const auto fast = byName.find("EvaluateHand");
-      const auto plain = byName.find("Baseline");
-      if (fast == byName.end() || plain == byName.end() || plain->second <= 0) {
-        continue;
+    for (const char* other : {"Baseline", "Peer"}) {
+      for (const auto& [label, byName] : rates_) {
+        const auto fast = byName.find("EvaluateHand");
+        const auto yardstick = byName.find(other);
+        if (fast == byName.end() || yardstick == byName.end() || yardstick->second <= 0) {
+          continue;
+        }
+        std::printf("%s: EvaluateHand %.3g hands/s, %s %.3g hands/s: ratio %.2f%s\n", label.c_str(), fast->second,
+                    other, yardstick->second, fast->second / yardstick->second,
+                    std::string(other) == "Peer" && label == "shuffled" ? " (target at least 1.0)" : "");
       }
-      std::printf("%s: EvaluateHand %.3g hands/s, baseline %.3g hands/s, ratio %.2fx\n", label.c_str(),
-                  fast->second, plain->second, fast->second / plain->second);
     }
   }
 
@@ -141,7 +154,7 @@ int main(int argc, char** argv) {
   if (!evaluatorsAgree()) {
     return 1;
   }
-  std::printf("EvaluateHand and the baseline agree on Win and Marks for all 2598960 hands.\n");
+  std::printf("EvaluateHand, the baseline and the peer agree on Win and Marks for all 2598960 hands.\n");
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
