@@ -225,9 +225,8 @@ void Caller::judgePassword(net::Login& login) {
   HashPool::Job job;
   job.weight = ctx_.throttle.attemptsFrom(address_);
   // A missing account is checked against a decoy hash, so it takes as long to refuse.
-  job.run = [self, hash = stored.value_or(ctx_.decoyHash), exists = stored.has_value(), user = login.user,
-             secret = std::move(login.secret)]() mutable {
-    bool ok = verifyPassword(hash, secret) && exists;
+  job.run = [self, stored = std::move(stored), user = login.user, secret = std::move(login.secret)]() mutable {
+    bool ok = verifyPassword(stored ? *stored : decoyHash(), secret) && stored.has_value();
     wipe(secret);
     asio::post(self->ctx_.io, [self, ok, user] { self->judged(ok, user, net::LoginMethod::Password); });
   };

@@ -216,7 +216,11 @@ int serveOne(const Settings& settings, const ServeRole& role) {
                                                  : hashThreads * kPendingHashesPerThread;
   HashPool pool(hashThreads, hashQueue);
   LoginThrottle throttle;
-  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, decoyHash(), {}};
+  // The decoy costs a full password hash: made beside the start, not before the
+  // first accept, and outside the pool so no caller's check waits behind it; a
+  // refusal that needs it sooner waits for it.
+  std::jthread decoyMaker([] { decoyHash(); });
+  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, {}};
 
   Callers callers;
   context.callerClosed = [&callers](std::uint64_t id) { callers.erase(id); };

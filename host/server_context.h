@@ -29,7 +29,6 @@ struct ServerContext {
   LoginThrottle& throttle;
   std::optional<OneTimeToken>& token;
   std::string dataDir;  // absolute; also the current directory
-  std::string decoyHash;
   FileHashes fileHashes;
   // Called once a caller's link has closed, so the server forgets it.
   std::function<void(std::uint64_t callerId)> callerClosed = {};
