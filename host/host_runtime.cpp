@@ -26,6 +26,7 @@ constexpr std::size_t kVersionText = DM_VERIFY_TEXT_MAX;
 constexpr std::size_t kFixedInfoSize = DM_FIXED_INFO_SIZE;
 constexpr int kMaxClientFiles = 64;
 constexpr std::size_t kMaxDialogText = 255;
+constexpr std::size_t kDropsPerTurn = 32;
 
 // A bare file name: no folder part, not "." or "..", nothing unprintable.
 bool isBareName(const std::string& name) {
@@ -226,15 +227,38 @@ void HostRuntime::callerGone(CallerPort& caller) {
     i->status = LinkStatus::Dropped;
     i->caller = nullptr;
     log(*i, "the caller's link dropped");
-    process(*i);
+    dropped_.push_back(inst);
+  }
+  if (dropped_.empty() || endingDropped_) return;
+  endingDropped_ = true;
+  asio::post(io_, [this] { endDropped(kDropsPerTurn); });
+}
+
+// Thousands of links may drop at once; their instances end a few at a time,
+// each few after whatever else the loop has to do, so the callers that stay
+// are not kept waiting behind all of them.
+void HostRuntime::endDropped(std::size_t most) {
+  for (std::size_t n = 0; n < most && !dropped_.empty(); ++n) {
+    std::uint32_t inst = dropped_.front();
+    dropped_.pop_front();
+    // It may have ended meanwhile (its own PLUGPROCESS saw the drop first).
+    auto it = instances_.find(inst);
+    if (it == instances_.end()) continue;
+    process(it->second);
     destroy(inst);
   }
+  if (dropped_.empty()) {
+    endingDropped_ = false;
+    return;
+  }
+  asio::post(io_, [this] { endDropped(kDropsPerTurn); });
 }
 
 void HostRuntime::endAll() {
   std::vector<CallerPort*> all;
   for (auto& [id, c] : callers_) all.push_back(c.port);
   for (CallerPort* c : all) callerGone(*c);
+  endDropped(dropped_.size());
   std::vector<std::uint32_t> rest;
   for (auto& [id, i] : instances_) rest.push_back(id);
   for (std::uint32_t inst : rest) destroy(inst);

@@ -21,6 +21,7 @@
 
 #include <asio/io_context.hpp>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -94,7 +95,8 @@ class HostRuntime {
   // The caller closed the instance's dialog (its OK): PLUGDESTROY.
   void closeDialog(std::uint32_t inst);
   // The caller's link is gone: every instance of the caller sees HostPoll 1 in
-  // one last PLUGPROCESS and is destroyed (which records a game's result).
+  // one last PLUGPROCESS and is destroyed (which records a game's result), on
+  // a later turn of the loop; the port is not used again.
   void callerGone(CallerPort& caller);
   // Ends every instance (host shutdown).
   void endAll();
@@ -155,6 +157,7 @@ class HostRuntime {
   auto enter(Instance& instance, Call&& call);
   std::uint32_t newInstance(PlugModule& module, CallerPort& caller);
   void startStarted(std::uint64_t callerId, const std::string& moduleName);
+  void endDropped(std::size_t most);
   void process(Instance& instance);
   void destroy(std::uint32_t inst);
   void log(const Instance& instance, const std::string& what) const;
@@ -170,6 +173,8 @@ class HostRuntime {
   // Per caller and module, the started instance that runs or is about to; true
   // once a repeated request has been logged.
   std::map<std::pair<std::uint64_t, std::string>, bool> running_;
+  std::deque<std::uint32_t> dropped_;  // instances of gone callers, still to end
+  bool endingDropped_ = false;
   std::uint32_t nextInstance_ = 1;
 };
 

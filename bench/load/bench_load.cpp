@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -117,7 +118,7 @@ LoadPlan planFor(const Run& run, Target target, std::uint16_t port) {
   p.users = run.users;
   p.password = kPassword;
   p.cacheReport = run.report;
-  p.shards = std::min(4u, std::max(1u, run.cores / 4));
+  p.shards = 1 + std::min(4u, std::max(1u, run.cores / 4));
   return p;
 }
 
@@ -162,12 +163,55 @@ std::vector<Step> rampUp(const Run& run, LoadClient& load, pid_t pid) {
   return steps;
 }
 
+struct Drop {
+  std::size_t dropped = 0;
+  Percentiles stayers;
+  double busyMs = -1;
+  double cpuSeconds = 0;
+};
+
+// Every caller but the first 100 drops at once while those 100 keep sending;
+// the waits of those 100, and how long the server stays busy with the drop.
+Drop massDrop(const Run& run, LoadClient& load, pid_t pid) {
+  Drop d;
+  d.dropped = load.ready() - 100;
+  std::atomic<double> busyMs{-1};
+  std::thread dropper([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    auto dropped = std::chrono::steady_clock::now();
+    load.dropAllBut(100);
+    // Busy until a tenth of a second in which it used less than a fifth of a core.
+    double last = costOf(pid).cpuSeconds;
+    for (int n = 0; n < 300; ++n) {
+      std::this_thread::sleep_for(milliseconds(100));
+      double now = costOf(pid).cpuSeconds;
+      if (now - last < 0.02) break;
+      last = now;
+    }
+    busyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dropped).count();
+  });
+  ProcessCost before = costOf(pid);
+  d.stayers = load.drive(20, milliseconds(run.quick ? 2000 : 5000));
+  dropper.join();
+  d.busyMs = busyMs.load();
+  d.cpuSeconds = costOf(pid).cpuSeconds - before.cpuSeconds;
+  return d;
+}
+
+void printDrop(const char* who, const Drop& d) {
+  std::printf("  %-11s the 100 that stay: p50 %6.0f us, p99 %7.0f us, longest wait %6.1f ms (target: none > 250 ms);"
+              " busy about %.0f ms, CPU %.2f s\n",
+              who, d.stayers.p50us, d.stayers.p99us, d.stayers.maxUs / 1000.0, d.busyMs, d.cpuSeconds);
+}
+
 void ramp(Run& run, HostProcess& host, EchoServer& echo) {
   std::printf("\n== ramp: the echo server first, then one host process (--workers 1)\n");
   std::vector<Step> echoSteps;
+  Drop echoDrop;
   {
     LoadClient echoLoad(planFor(run, Target::Echo, echo.port));
     echoSteps = rampUp(run, echoLoad, echo.pid);
+    echoDrop = massDrop(run, echoLoad, echo.pid);
   }
   LoadClient hostLoad(planFor(run, Target::Host, host.port()));
   std::vector<Step> hostSteps = rampUp(run, hostLoad, host.pid());
@@ -188,20 +232,10 @@ void ramp(Run& run, HostProcess& host, EchoServer& echo) {
     }
   }
   if (!echoSteps.empty()) run.echoAtMost = echoSteps.back();
-  // Mass drop: the first 100 callers stay and keep playing while the rest go at once.
-  std::size_t all = hostLoad.ready();
-  std::printf("\n== mass drop: %zu callers drop at once, 100 stay and send 20 msg/s each\n", all - 100);
-  std::thread dropper([&] {
-    std::this_thread::sleep_for(milliseconds(300));
-    hostLoad.dropAllBut(100);
-  });
-  ProcessCost before = costOf(host.pid());
-  Percentiles during = hostLoad.drive(20, milliseconds(run.quick ? 2000 : 5000));
-  dropper.join();
-  ProcessCost after = costOf(host.pid());
-  std::printf("  the 100 that stay: p50 %.0f us, p99 %.0f us, longest wait %.1f ms (target: none waits > 250 ms);"
-              " host CPU in those seconds %.2f s\n",
-              during.p50us, during.p99us, during.maxUs / 1000.0, after.cpuSeconds - before.cpuSeconds);
+  Drop hostDrop = massDrop(run, hostLoad, host.pid());
+  std::printf("\n== mass drop: %zu callers drop at once, 100 stay and send 20 msg/s each\n", hostDrop.dropped);
+  printDrop("host:", hostDrop);
+  printDrop("echo:", echoDrop);
 }
 
 // The heaviest set rate of the ramp again, on one worker per core.

@@ -283,10 +283,16 @@ class LoadClient::Shard {
 };
 
 LoadClient::LoadClient(LoadPlan plan) : plan_(std::move(plan)) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, plan_.shards); ++i) shards_.push_back(std::make_unique<Shard>(plan_));
+  for (std::size_t i = 0; i < std::max<std::size_t>(2, plan_.shards); ++i) shards_.push_back(std::make_unique<Shard>(plan_));
 }
 
 LoadClient::~LoadClient() = default;
+
+std::size_t LoadClient::shardOf(std::size_t index) const {
+  if (shards_.size() == 1) return 0;
+  if (index < plan_.ownShard) return 0;
+  return 1 + index % (shards_.size() - 1);
+}
 
 std::size_t LoadClient::ready() const {
   std::size_t n = 0;
@@ -307,7 +313,7 @@ double LoadClient::addCallers(std::size_t count, std::size_t inFlight, std::chro
   while (Clock::now() < deadline) {
     std::size_t settled = ready() + failed();
     while (total_ < target && total_ - settled < inFlight) {
-      shards_[total_ % shards_.size()]->add(total_);
+      shards_[shardOf(total_)]->add(total_);
       ++total_;
     }
     if (settled >= target) break;

@@ -29,6 +29,9 @@ struct LoadPlan {
   std::string password;
   net::CacheReport cacheReport;    // what a terminal with a current cache reports
   std::size_t shards = 2;
+  // The first this many callers get the first shard to themselves, so what the
+  // other shards do (closing thousands of links at once) does not delay them.
+  std::size_t ownShard = 100;
 };
 
 struct Percentiles {
@@ -51,12 +54,15 @@ class LoadClient {
   // `duration`; the round trips of that time. Zero `perSecond`: each caller
   // sends its next message as soon as the answer is in (the most it can take).
   Percentiles drive(double perSecond, std::chrono::milliseconds duration, std::uint64_t* answered = nullptr);
-  // Closes the links of every caller but the first `keep`, all at once.
+  // Closes the links of every caller but the first `keep` (at most
+  // LoadPlan::ownShard, so those stay on a shard of their own), all at once.
   void dropAllBut(std::size_t keep);
 
   class Shard;
 
  private:
+  std::size_t shardOf(std::size_t index) const;
+
   LoadPlan plan_;
   std::vector<std::unique_ptr<Shard>> shards_;
   std::size_t total_ = 0;

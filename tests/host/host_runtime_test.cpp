@@ -160,6 +160,7 @@ TEST_F(Runtime, ServicesForUnknownInstancesDoNothing) {
 TEST_F(Runtime, LinkDropPollsOnceMoreAndRecordsTheGame) {
   plug(smScore, 321);
   runtime_->callerGone(alice_);
+  drain();
   EXPECT_EQ(runtime_->instanceCount(), 0u);
   EXPECT_TRUE(alice_.ended.empty()) << "a gone caller is not called back";
   TTopTenTable table;
