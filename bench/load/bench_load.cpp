@@ -175,6 +175,8 @@ struct Drop {
 Drop massDrop(const Run& run, LoadClient& load, pid_t pid) {
   Drop d;
   d.dropped = load.ready() - 100;
+  // A server that fell behind in the run before first catches up.
+  std::this_thread::sleep_for(seconds(2));
   std::atomic<double> busyMs{-1};
   std::thread dropper([&] {
     std::this_thread::sleep_for(milliseconds(300));
