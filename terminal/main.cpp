@@ -3,6 +3,7 @@
 // game on the UI loop.
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -11,9 +12,11 @@
 
 #include "platform/settings/secret_file.h"
 #include "platform/ui/ui.h"
+#include "terminal/host_address.h"
 #include "terminal/options.h"
 #include "terminal/password.h"
 #include "terminal/private_host.h"
+#include "terminal/remembered_login.h"
 #include "terminal/script.h"
 #include "terminal/session.h"
 #include "terminal/settings.h"
@@ -23,8 +26,6 @@
 using namespace dm::term;
 
 namespace {
-
-constexpr std::uint16_t kDefaultPort = 7341;
 
 int usageError(const std::string& line) {
   std::cerr << "drawmaster: " << line << "\n";
@@ -40,35 +41,6 @@ std::optional<std::string> buildSettings(const dm::cfg::CommandLine& line, Setti
   if (auto key = terminalOptions().unknownFlag(line, "")) return "unknown option --" + *key + ": see 'drawmaster --help'";
   if (auto problem = terminalOptions().apply(line, defaultConfigPath(), s)) return problem;
   fillDefaults(s);
-  return std::nullopt;
-}
-
-// HOST, HOST:PORT, [V6]:PORT or [V6].
-std::optional<std::string> splitHostPort(const std::string& text, std::string& host, std::uint16_t& port) {
-  port = kDefaultPort;
-  std::string portText;
-  if (!text.empty() && text.front() == '[') {
-    auto close = text.find(']');
-    if (close == std::string::npos) return "'" + text + "' lacks the closing ']'";
-    host = text.substr(1, close - 1);
-    if (close + 1 < text.size()) {
-      if (text[close + 1] != ':') return "'" + text + "' is not [ADDRESS]:PORT";
-      portText = text.substr(close + 2);
-    }
-  } else if (auto colon = text.find(':');
-             colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-    host = text.substr(0, colon);
-    portText = text.substr(colon + 1);
-  } else {
-    host = text;
-  }
-  if (host.empty()) return "no host name in '" + text + "'";
-  if (!portText.empty()) {
-    char* end = nullptr;
-    long p = std::strtol(portText.c_str(), &end, 10);
-    if (*end || p < 1 || p > 65535) return "'" + portText + "' is not a port number (1 to 65535)";
-    port = static_cast<std::uint16_t>(p);
-  }
   return std::nullopt;
 }
 
@@ -94,13 +66,16 @@ std::vector<dm::net::SigningPublicKey> trustedKeys(const Settings& s) {
   return keys;
 }
 
-int runSession(SessionOptions options, const Settings& settings) {
-  std::optional<Script> script;
-  if (!settings.script.empty()) {
-    std::string error;
-    script = Script::load(settings.script, error);
-    if (!script) return fatal(error);
-  }
+// Makes the options of one attempt at a session (a retry makes new ones);
+// nothing and `error` when even that fails.
+using Attempt = std::function<std::optional<SessionOptions>(std::string& error)>;
+
+enum class Choice { None, Retry, Quit };
+
+// One session and, in a window, what went wrong with it until the player picks
+// Retry or Quit. The exit status of the attempt; `retry` set when it is wanted.
+int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow& window,
+               std::optional<Script>& script, bool& retry) {
   const bool headless = dm::ui::app().backendKind() == dm::ui::BackendKind::Headless;
   options.afterGame = headless ? AfterGame::Exit : AfterGame::StayInWindow;
   options.trustedKeys = trustedKeys(settings);
@@ -110,44 +85,104 @@ int runSession(SessionOptions options, const Settings& settings) {
   options.connectTimeout = settings.connectTimeout;
   options.bounds = settings.bounds;
 
-  TerminalWindow window;
   auto session = Session::create(std::move(options), window);
-  window.onClose = [&session](dm::ui::Form&, dm::ui::CloseAction& action) {
+  Choice choice = Choice::None;
+  window.onClose = [&session, &choice](dm::ui::Form&, dm::ui::CloseAction& action) {
     action = dm::ui::CloseAction::caHide;
+    choice = Choice::Quit;
     session->quit();
   };
-  window.show();
+  window.onRetry = [&choice] { choice = Choice::Retry; };
   session->start();
   // Without a window to return to, the program ends with the game (once the
   // script, if any, has nothing left to do).
-  const bool exitAfterGame = headless;
   dm::ui::app().pumpUntil([&] {
     if (script) script->run(*session, window);
-    if (exitAfterGame && session->phase() == Phase::GameOver && (!script || script->finished())) session->quit();
+    if (headless && session->phase() == Phase::GameOver && (!script || script->finished())) session->quit();
     return session->done();
   });
   session->release();
   const int status = session->exitStatus();
-  if (status != 0) std::cerr << "drawmaster: " << session->failure() << std::endl;
-  session.reset();
+  if (status == 0) return 0;
+  std::cerr << "drawmaster: " << session->failure() << std::endl;
+  // A script that has ended (or failed) has nobody left to answer the window.
+  const bool asked = !headless && choice == Choice::None && (!script || (!script->finished() && !script->failed()));
+  if (!asked) return status;
+  window.showTrouble(session->trouble(), session->failure());
+  dm::ui::app().pumpUntil([&] {
+    if (script) script->run(*session, window);
+    if (script && script->failed()) choice = Choice::Quit;
+    return choice != Choice::None;
+  });
+  window.clearTrouble();
+  retry = choice == Choice::Retry;
   return status;
 }
 
+int runSession(const Attempt& attempt, const Settings& settings) {
+  std::optional<Script> script;
+  if (!settings.script.empty()) {
+    std::string error;
+    script = Script::load(settings.script, error);
+    if (!script) return fatal(error);
+  }
+  TerminalWindow window;
+  window.show();
+  int status = 0;
+  for (bool retry = true; retry;) {
+    retry = false;
+    std::string error;
+    auto options = attempt(error);
+    if (!options) return fatal(error);
+    status = runAttempt(std::move(*options), settings, window, script, retry);
+  }
+  return status;
+}
+
+// The window's form asks for the login when there is a window and either no
+// host was named or there is no terminal to ask for the password on.
+bool loginInWindow(const std::vector<std::string>& positional, const Settings& settings) {
+  if (dm::ui::app().backendKind() != dm::ui::BackendKind::Sdl) return false;
+  return positional.empty() || (settings.passwordFile.empty() && !haveTerminal());
+}
+
 int connectCommand(const std::vector<std::string>& positional, const Settings& settings) {
-  if (positional.size() != 1) return usageError("connect needs one HOST[:PORT]: see 'drawmaster --help'");
+  if (positional.size() > 1) return usageError("connect takes one HOST[:PORT]: see 'drawmaster --help'");
+  if (auto problem = chooseDisplay()) return fatal(*problem);
+  if (loginInWindow(positional, settings)) {
+    bool first = true;
+    return runSession(
+        [&](std::string&) -> std::optional<SessionOptions> {
+          SessionOptions o;
+          o.loginForm = true;
+          // The named host comes first; after that the form offers what was typed last.
+          o.hostLabel = first && !positional.empty() ? positional[0] : "";
+          o.user = settings.user;
+          o.rememberedLoginFile = rememberedLoginPath();
+          first = false;
+          return o;
+        },
+        settings);
+  }
+  if (positional.empty()) return usageError("connect needs a HOST[:PORT], or a display for its login form");
   SessionOptions o;
   if (auto problem = splitHostPort(positional[0], o.host, o.port)) return usageError(*problem);
-  o.hostLabel = (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":" + std::to_string(o.port);
+  o.hostLabel = hostLabel(o.host, o.port);
   o.cacheKey = o.hostLabel;
   o.user = settings.user;
   if (o.user.empty()) return usageError("no user name: give --user NAME");
-  std::string error;
-  auto secret = settings.passwordFile.empty() ? askPassword("Password for " + o.user + "@" + o.hostLabel + ": ", error)
-                                              : dm::cfg::readSecretFile(settings.passwordFile, error);
-  if (!secret) return fatal(error);
-  o.secret = std::move(*secret);
-  if (auto problem = chooseDisplay()) return fatal(*problem);
-  return runSession(std::move(o), settings);
+  // The password is asked for (or read) again for each attempt: it is not kept.
+  return runSession(
+      [&](std::string& error) -> std::optional<SessionOptions> {
+        auto secret = settings.passwordFile.empty()
+                          ? askPassword("Password for " + o.user + "@" + o.hostLabel + ": ", error)
+                          : dm::cfg::readSecretFile(settings.passwordFile, error);
+        if (!secret) return std::nullopt;
+        SessionOptions attempt = o;
+        attempt.secret = std::move(*secret);
+        return attempt;
+      },
+      settings);
 }
 
 int playCommand(const std::vector<std::string>& positional, const Settings& settings) {
@@ -159,19 +194,25 @@ int playCommand(const std::vector<std::string>& positional, const Settings& sett
                      ? "cannot find drawmaster-host beside drawmaster: build it, or give --host-program PATH"
                      : "--host-program " + settings.hostProgram + " is not an executable file");
   }
-  std::string error;
-  auto host = PrivateHost::start({program, settings.playDataDir, localHandle(settings.user)}, error);
-  if (!host) return fatal(error);
-  SessionOptions o;
-  o.host = host->address();
-  o.port = host->port();
-  o.hostLabel = "this computer (private host on port " + std::to_string(host->port()) + ")";
-  o.cacheKey = "play";
-  o.method = dm::net::LoginMethod::Token;
-  o.user = host->handle();
-  o.secret = host->token();
-  wipe(host->token());
-  return runSession(std::move(o), settings);
+  // Each attempt has a private host of its own, started afresh.
+  std::unique_ptr<PrivateHost> host;
+  return runSession(
+      [&](std::string& error) -> std::optional<SessionOptions> {
+        host.reset();
+        host = PrivateHost::start({program, settings.playDataDir, localHandle(settings.user)}, error);
+        if (!host) return std::nullopt;
+        SessionOptions o;
+        o.host = host->address();
+        o.port = host->port();
+        o.hostLabel = "this computer (private host on port " + std::to_string(host->port()) + ")";
+        o.cacheKey = "play";
+        o.method = dm::net::LoginMethod::Token;
+        o.user = host->handle();
+        o.secret = host->token();
+        wipe(host->token());
+        return o;
+      },
+      settings);
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ cfg::ManPage terminalManPage() {
 }
 
 std::string usageText() {
-  return "usage: drawmaster connect HOST[:PORT] [OPTIONS]   play on a host (port 7341 unless given)\n"
+  return "usage: drawmaster connect [HOST[:PORT]] [OPTIONS] play on a host (port 7341 unless given); without\n"
+         "                                                  HOST, or without a terminal to ask the password on,\n"
+         "                                                  a login form in the window asks for them\n"
          "       drawmaster play [OPTIONS]                  play on a private host of your own\n"
          "\n"
          "options:\n" +

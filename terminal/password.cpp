@@ -15,6 +15,12 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
+bool haveTerminal() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0) ::close(tty);
+  return tty >= 0;
+}
+
 std::optional<std::string> askPassword(const std::string& prompt, std::string& error) {
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {

@@ -12,6 +12,9 @@ namespace dm::term {
 // terminal to ask on.
 std::optional<std::string> askPassword(const std::string& prompt, std::string& error);
 
+// Whether this process has a controlling terminal to ask on.
+bool haveTerminal();
+
 // Overwrites the characters before the string lets them go.
 void wipe(std::string& secret);
 

@@ -17,7 +17,7 @@ namespace {
 
 const std::set<std::string>& commands() {
   static const std::set<std::string> names = {"wait", "click", "click-dialog-ok", "advance", "confirm", "print",
-                                              "snapshot", "say", "pause", "play-again", "close-window",
+                                              "snapshot", "say", "pause", "play-again", "close-window", "click-terminal", "type", "key",
                                               "quit"};
   return names;
 }
@@ -32,6 +32,16 @@ void click(ui::Control& control) {
   const ui::Rect r = control.formRect();
   const ui::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ui::sdl::pushLeftClick(*form, centre);
+}
+
+void typeInto(ui::Form& form, const std::string& text) {
+  if (headlessUi()) return ui::headless::type(form, text);
+  ui::sdl::pushText(form, text);
+}
+
+void pressKey(ui::Form& form, ui::Key key) {
+  if (headlessUi()) return ui::headless::key(form, key);
+  ui::sdl::pushKey(form, key);
 }
 
 void runFor(ui::Millis ms) {
@@ -113,13 +123,20 @@ void Script::run(Session& session, TerminalWindow& window) {
   // the steps after it wait for it to return.
   if (running_) return;
   running_ = true;
-  while (!finished() && !session.done() && runStep(steps_[next_], session, window)) ++next_;
+  // Once the session has ended, steps go on only while the window shows why.
+  while (!finished() && !failed_ && (!session.done() || window.trouble() != Trouble::None) &&
+         runStep(steps_[next_], session, window)) {
+    ++next_;
+  }
   running_ = false;
 }
 
 bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
   auto failStep = [&](const std::string& why) {
-    session.fail("script line " + std::to_string(s.line) + ": " + why);
+    const std::string line = "script line " + std::to_string(s.line) + ": " + why;
+    if (session.done()) std::cerr << "drawmaster: " << line << std::endl;
+    session.fail(line, Trouble::Script);
+    failed_ = true;
     return true;
   };
   const std::string& a = s.argument;
@@ -127,7 +144,9 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
     if (a == "game") return session.gameWindow() != nullptr;
     if (a == "dialog") return session.dialog() != nullptr;
     if (a == "gameover") return session.phase() == Phase::GameOver;
-    return failStep("wait for what: game, dialog or gameover");
+    if (a == "trouble") return window.trouble() != Trouble::None;
+    if (a == "login") return session.phase() == Phase::LoginForm && window.loginShown();
+    return failStep("wait for what: game, dialog, gameover, trouble or login");
   }
   if (s.command == "click") {
     ui::Form* game = session.gameWindow();
@@ -138,6 +157,25 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
     HostDialog* dialog = session.dialog();
     if (!dialog || !dialog->okButton()) return failStep("no host dialog with an OK button");
     click(*dialog->okButton());
+  } else if (s.command == "click-terminal") {
+    ui::Button* button = a == "retry"        ? &window.retryButton()
+                         : a == "quit"       ? &window.quitButton()
+                         : a == "play-again" ? &window.playAgainButton()
+                                             : nullptr;
+    if (!button || !button->visible()) return failStep("no button '" + a + "' shown in the terminal window");
+    click(*button);
+  } else if (s.command == "type" || s.command == "key") {
+    const auto space = a.find(' ');
+    const std::string where = a.substr(0, space), what = space == std::string::npos ? "" : a.substr(space + 1);
+    ui::Form* form = where == "terminal" ? &window : where == "game" ? session.gameWindow() : nullptr;
+    if (!form) return failStep("no window '" + where + "' to type into (terminal or game)");
+    if (s.command == "type") {
+      typeInto(*form, what);
+    } else if (what == "enter" || what == "tab") {
+      pressKey(*form, what == "enter" ? ui::Key::Enter : ui::Key::Tab);
+    } else {
+      return failStep("key what: enter or tab");
+    }
   } else if (s.command == "advance") {
     runFor(std::stoll(a.empty() ? "0" : a));
   } else if (s.command == "confirm") {
@@ -153,6 +191,11 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
       for (std::int32_t id : dialog ? dialog->itemIds() : std::vector<std::int32_t>{}) {
         if (dynamic_cast<ui::Edit*>(dialog->item(id))) say("dialog " + std::to_string(id) + " " + dialog->itemText(id));
       }
+    } else if (a == "login") {
+      say("login " + window.login().host() + " " + window.login().user());
+    } else if (a == "trouble") {
+      say("trouble " + window.stateText());
+      say("advice " + window.adviceText());
     } else if (a == "windows") {
       printWindow("terminal", &window);
       printWindow("game", session.gameWindow());

@@ -3,18 +3,25 @@
 // a comment; a command runs once everything before it has run, a `wait` when
 // its condition holds. Output goes to standard output, one line each.
 //
-//   wait game|dialog|gameover    until the game window, a host dialog, the game's end
+//   wait game|dialog|gameover|trouble|login  until the game window, a host
+//                                dialog, the game's end, the terminal window
+//                                showing what went wrong, or its login form
 //   click NAME                   clicks the game window's control NAME (headless:
 //                                injected input; SDL: mouse events pushed to SDL)
 //   click-dialog-ok              clicks the host dialog's OK button
+//   click-terminal retry|quit|play-again  clicks that button of the terminal window
+//   type terminal|game TEXT      types TEXT into that window (headless: injected
+//                                keys; SDL: key and text events pushed to SDL)
+//   key terminal|game enter|tab  presses that key in that window
 //   advance MS                   headless: moves the virtual clock; SDL: runs MS ms
 //   confirm ok|close|hold|linger answers the game's next message box (headless):
 //                                runs PLUGPROCESS with the box open, prints
 //                                "box TEXT", then OK, the close command, stays
 //                                open until the process is killed, or handles
 //                                what arrives for 500 ms before OK
-//   print credits|dialog|windows "credits N"; "dialog ID TEXT" per text control;
-//                                "window terminal|game X11ID WIDTH HEIGHT"
+//   print credits|dialog|windows|trouble|login  "credits N"; "dialog ID TEXT" per
+//                                text control; "window terminal|game X11ID WIDTH
+//                                HEIGHT"; "trouble HEADLINE" and "advice TEXT"; "login HOST USER"
 //   snapshot NAME                headless: NAME-terminal.png, NAME-game.png and
 //                                NAME-dialog.png (when shown) in $DM_ARTIFACTS
 //   say TEXT                     prints TEXT
@@ -46,6 +53,8 @@ class Script {
   // nothing to click) ends the session with that line as its failure.
   void run(Session& session, TerminalWindow& window);
   bool finished() const { return next_ >= steps_.size(); }
+  // A step failed (its line went to the session, or out when it had ended).
+  bool failed() const { return failed_; }
 
  private:
   struct Step {
@@ -59,6 +68,7 @@ class Script {
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   bool running_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace dm::term

@@ -5,6 +5,7 @@
 #include "common/project_version.h"
 #include "platform/platform_abi.h"
 #include "platform/sound/sound.h"
+#include "terminal/host_address.h"
 #include "terminal/known_hosts.h"
 #include "terminal/password.h"
 #include "terminal/term_services.h"
@@ -57,7 +58,41 @@ void Session::start() {
   TermServices::instance().setSender([this](std::uint32_t inst, net::Bytes bytes) {
     if (connector_) connector_->send(net::PlugData{inst, std::move(bytes)});
   });
+  if (options_.loginForm) return askLogin();
+  connect();
+}
 
+void Session::askLogin() {
+  RememberedLogin offer = loadRememberedLogin(options_.rememberedLoginFile);
+  if (!options_.hostLabel.empty()) offer.host = options_.hostLabel;
+  if (offer.user.empty()) offer.user = options_.user;
+  setPhase(Phase::LoginForm, "Log in to a host");
+  window_.onLogIn = [this] { submitLogin(); };
+  window_.showLogin(offer);
+}
+
+void Session::submitLogin() {
+  if (phase_ != Phase::LoginForm) return;
+  LoginPanel& form = window_.login();
+  const std::string typed = form.host(), user = form.user();
+  std::string host;
+  std::uint16_t port = 0;
+  if (typed.empty()) return form.setNote("Type the host's name (HOST or HOST:PORT).", true);
+  if (auto problem = splitHostPort(typed, host, port)) return form.setNote(*problem, true);
+  if (user.empty()) return form.setNote("Type your user name on that host.", true);
+  if (auto problem = saveRememberedLogin(options_.rememberedLoginFile, {typed, user})) log(*problem);
+  options_.host = host;
+  options_.port = port;
+  options_.hostLabel = hostLabel(host, port);
+  options_.cacheKey = options_.hostLabel;
+  options_.user = user;
+  options_.secret = form.takePassword();
+  window_.hideLogin();
+  window_.setHost(options_.hostLabel);
+  connect();
+}
+
+void Session::connect() {
   net::ConnectOptions o;
   o.host = options_.host;
   o.port = options_.port;
@@ -65,10 +100,11 @@ void Session::start() {
   o.program = kProgram;
   o.connectTimeout = options_.connectTimeout;
   o.maxFrameBody = options_.bounds.maxFrameBytes();
-  o.checkCertificate = [knownHosts = KnownHosts(options_.knownHostsFile), host = options_.hostLabel](
-                           const std::string& fingerprint, std::string& refusal) mutable {
+  o.checkCertificate = [knownHosts = KnownHosts(options_.knownHostsFile), host = options_.hostLabel,
+                        refused = certificateRefused_](const std::string& fingerprint, std::string& refusal) mutable {
     if (auto problem = knownHosts.check(host, fingerprint)) {
       refusal = *problem;
+      *refused = true;
       return net::CertificateVerdict::Refuse;
     }
     return net::CertificateVerdict::Accept;
@@ -116,7 +152,10 @@ void Session::onLinkUp(const net::LinkUp& up) {
 
 void Session::onLinkDown(const net::LinkDown& down) {
   if (phase_ == Phase::GameOver && options_.afterGame == AfterGame::Exit) return finish();
-  fail(down.reason.empty() ? "the link to the host was closed" : down.reason);
+  const Trouble trouble = *certificateRefused_       ? Trouble::HostChanged
+                          : phase_ == Phase::Connecting ? Trouble::Unreachable
+                                                        : Trouble::LinkLost;
+  fail(down.reason.empty() ? "the link to the host was closed" : down.reason, trouble);
 }
 
 // Before login a host has nothing to say but the login's result (or why it
@@ -162,7 +201,8 @@ void Session::onLoginResult(const net::LoginResult& result) {
   loginRetry_.settled();
   wipe(options_.secret);
   if (result.status != net::LoginStatus::Accepted) {
-    return fail("login refused: " + (result.text.empty() ? std::string("wrong user name or password") : result.text));
+    return fail("login refused: " + (result.text.empty() ? std::string("wrong user name or password") : result.text),
+                result.status == net::LoginStatus::Busy ? Trouble::HostBusy : Trouble::LoginRefused);
   }
   handle_ = result.text;
   log("logged in as " + handle_);
@@ -187,7 +227,7 @@ void Session::onManifest(const net::Manifest& m) {
   if (phase_ != Phase::Starting) return refuse("the host sent a manifest out of turn");
   std::string error;
   manifest_ = net::openSignedManifest(m.manifest, m.signature, options_.trustedKeys, error);
-  if (!manifest_) return refuse(error);
+  if (!manifest_) return refuse(error, Trouble::BadGameFiles);
   if (manifest_->platformAbi != static_cast<std::uint32_t>(platformAbi())) {
     return refuse("this host's game needs platform ABI " + std::to_string(manifest_->platformAbi));
   }
@@ -196,7 +236,8 @@ void Session::onManifest(const net::Manifest& m) {
   guard_ = std::make_unique<RollbackGuard>(options_.cacheRoot, hostIdentity(certificate_, manifest_->signer), folder);
   if (manifest_->bundleVersion < guard_->accepted()) {
     return refuse("the host offers client bundle " + std::to_string(manifest_->bundleVersion) +
-                  ", older than bundle " + std::to_string(guard_->accepted()) + " accepted from it before: refused");
+                  ", older than bundle " + std::to_string(guard_->accepted()) + " accepted from it before: refused",
+                  Trouble::BadGameFiles);
   }
   std::vector<std::string> tampered;
   cache_->staleFiles(*manifest_, &tampered);
@@ -228,13 +269,13 @@ void Session::onFileBegin(const net::FileBegin& begin) {
   }
   std::string error;
   incoming_ = IncomingFile::open(*cache_, *manifest_, begin.name, begin.size, error);
-  if (!incoming_) return refuse(error);
+  if (!incoming_) return refuse(error, Trouble::BadGameFiles);
 }
 
 void Session::onFileChunk(const net::FileChunk& chunk) {
   if (!incoming_) return refuse("the host sent file bytes outside a file");
   std::string error;
-  if (!incoming_->write(chunk.data, error)) return refuse(error);
+  if (!incoming_->write(chunk.data, error)) return refuse(error, Trouble::BadGameFiles);
   deliveryDone_ += chunk.data.size();
   window_.setProgress(deliveryDone_, std::max(deliveryTotal_, deliveryDone_),
                       incoming_->name() + ": " + kilobytes(deliveryDone_) + " of " + kilobytes(deliveryTotal_));
@@ -243,7 +284,7 @@ void Session::onFileChunk(const net::FileChunk& chunk) {
 void Session::onFileEnd(const net::FileEnd& end) {
   if (!incoming_) return refuse("the host ended a file it never began");
   std::string error;
-  if (!incoming_->finish(end.sha256, error)) return refuse(error);
+  if (!incoming_->finish(end.sha256, error)) return refuse(error, Trouble::BadGameFiles);
   log("received " + incoming_->name() + " (" + std::to_string(incoming_->received()) + " bytes), " +
       std::to_string(deliveryDone_) + " of " + std::to_string(deliveryTotal_) + " bytes");
   incoming_.reset();
@@ -280,10 +321,13 @@ void Session::onGameStart(const net::GameStart& start) {
     return refuse("the host names '" + start.clientModule.substr(0, 60) + "' as the client module: refused");
   }
   auto stale = cache_->staleFiles(*manifest_);
-  if (!stale.empty()) return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused");
+  if (!stale.empty()) {
+    return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused",
+                  Trouble::BadGameFiles);
+  }
   std::string error;
   snd::SoundFiles sounds;
-  if (!loadClientModule(error) || !loadSounds(sounds, error)) return refuse(error);
+  if (!loadClientModule(error) || !loadSounds(sounds, error)) return refuse(error, Trouble::BadGameFiles);
   if (!guard_->record(manifest_->bundleVersion)) {
     log("cannot record the accepted bundle version in " + options_.cacheRoot);
   }
@@ -435,13 +479,14 @@ void Session::quit() {
   finish();
 }
 
-void Session::refuse(const std::string& line) {
+void Session::refuse(const std::string& line, Trouble trouble) {
   if (connector_) connector_->send(net::Error{net::ErrorCode::Refused, line});
-  fail(line);
+  fail(line, trouble);
 }
 
-void Session::fail(const std::string& line) {
+void Session::fail(const std::string& line, Trouble trouble) {
   if (done()) return;
+  trouble_ = trouble;
   const bool saysItAll = hostSays_.empty() || line.find(hostSays_) != std::string::npos;
   failure_ = saysItAll ? line : line + " (the host says: " + hostSays_ + ")";
   destroyGame();

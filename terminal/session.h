@@ -9,6 +9,7 @@
 #ifndef DM_TERMINAL_SESSION_H
 #define DM_TERMINAL_SESSION_H
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -27,6 +28,7 @@
 #include "terminal/rollback_guard.h"
 #include "terminal/settings.h"
 #include "terminal/terminal_window.h"
+#include "terminal/trouble.h"
 
 namespace dm::term {
 
@@ -37,7 +39,8 @@ enum class AfterGame { Exit, StayInWindow };
 struct SessionOptions {
   std::string host;                 // name or address to connect to
   std::uint16_t port = 0;
-  std::string hostLabel;            // shown in the window, e.g. "example.org:7341"
+  std::string hostLabel;            // shown in the window, e.g. "example.org:7341";
+                                    // with loginForm: the host the form offers first
   std::string cacheKey;             // names the host's cache folder
   net::LoginMethod method = net::LoginMethod::Password;
   std::string user;
@@ -49,10 +52,14 @@ struct SessionOptions {
   std::string cacheRoot;
   AfterGame afterGame = AfterGame::StayInWindow;
   HostBounds bounds;
+  // Host, user and password come from the window's login form (host and user
+  // offered from the file, else from hostLabel and user) before connecting.
+  bool loginForm = false;
+  std::string rememberedLoginFile;
 };
 
 enum class Phase {
-  Connecting, LoggingIn, Starting, Checking, Receiving, Playing, Ending, GameOver, Done
+  LoginForm, Connecting, LoggingIn, Starting, Checking, Receiving, Playing, Ending, GameOver, Done
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -67,14 +74,16 @@ class Session : public std::enable_shared_from_this<Session> {
   void quit();
   // Asks the host for a new game after one has ended.
   void playAgain();
-  // Ends everything as quit() does, with exit status 1 and `line` to show.
-  void fail(const std::string& line);
+  // Ends everything as quit() does, with exit status 1 and `line` to show;
+  // `trouble` says what kind of failure it is, for the window.
+  void fail(const std::string& line, Trouble trouble = Trouble::HostFault);
 
   Phase phase() const { return phase_; }
   bool done() const { return phase_ == Phase::Done; }
   // 0, or 1 after a failure; failure() then holds the one line to show.
   int exitStatus() const { return failure_.empty() ? 0 : 1; }
   const std::string& failure() const { return failure_; }
+  Trouble trouble() const { return trouble_; }
 
   // The game window of the running game (a top-level form owned by the
   // terminal's window), or nullptr.
@@ -92,6 +101,9 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   Session(SessionOptions options, TerminalWindow& window);
 
+  void askLogin();
+  void submitLogin();
+  void connect();
   void onLinkEvent(net::LinkEvent& event);
   void onLinkUp(const net::LinkUp& up);
   void onLinkDown(const net::LinkDown& down);
@@ -116,7 +128,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void destroyGame();
   void closeDialog(std::uint32_t inst);
   // Refuses what the host sent: tells it, shows `line` and ends with status 1.
-  void refuse(const std::string& line);
+  void refuse(const std::string& line, Trouble trouble = Trouble::HostFault);
   void finish();
   void setPhase(Phase phase, const std::string& state);
   void log(const std::string& line) const;
@@ -126,6 +138,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<net::Connector> connector_;
   Phase phase_ = Phase::Connecting;
   std::string failure_;
+  Trouble trouble_ = Trouble::None;
+  // Set on the network thread when the pinned certificate did not match.
+  std::shared_ptr<std::atomic<bool>> certificateRefused_ = std::make_shared<std::atomic<bool>>(false);
   std::string hostSays_;
   std::string handle_;
   LoginRetry loginRetry_;

@@ -18,6 +18,7 @@ void place(ui::Control& c, const ui::Rect& r) { c.setBounds(r.left, r.top, r.wid
 constexpr gfx::TColor kFelt = gfx::rgb(20, 96, 56);
 constexpr gfx::TColor kFeltText = gfx::rgb(196, 228, 206);
 constexpr gfx::TColor kCaption = gfx::rgb(96, 96, 96);
+constexpr gfx::TColor kTroubleInk = gfx::rgb(176, 0, 0);
 
 // One playing card of the title band: a white face with a corner letter.
 void addCard(ui::Form& form, int left, int top, const char* rank, gfx::TColor ink) {
@@ -68,13 +69,15 @@ TerminalWindow::TerminalWindow() {
   rule.setShape(ui::BevelShape::bsTopLine);
   rule.setBounds(12, 194, kWidth - 24, 2);
 
-  playAgain_ = &add<ui::Button>();
-  playAgain_->setCaption("Play again");
-  playAgain_->setBounds(kWidth - 20 - 75 - 10 - 90, 206, 90, 25);
-  playAgain_->setVisible(false);
-  playAgain_->onClick = [this](ui::Control&) {
-    if (onPlayAgain) onPlayAgain();
-  };
+  playAgain_ = &addAction("Play again", onPlayAgain);
+  retry_ = &addAction("Retry", onRetry);
+  logIn_ = &addAction("Log in", onLogIn);
+  // A windowed control over the status lines, which it hides while shown.
+  login_ = &add<LoginPanel>(kWidth);
+  login_->setBounds(0, 66, kWidth, 126);
+  login_->setVisible(false);
+  why_ = &addText(20, 131, 12, gfx::FontStyle::Regular, gfx::clWindowText, "");
+  why_->setVisible(false);
   quit_ = &add<ui::Button>();
   quit_->setCaption("Quit");
   quit_->setCancel(true);
@@ -82,6 +85,19 @@ TerminalWindow::TerminalWindow() {
   quit_->onClick = [this](ui::Control&) { close(); };
   for (const auto& c : children())
     if (c.get() != state_ && c.get() != quit_) fullOnly_.emplace_back(c.get(), false);
+}
+
+// Play again, Retry and Log in share the place left of Quit; at most one shows.
+ui::Button& TerminalWindow::addAction(const char* caption, std::function<void()>& handler) {
+  auto& button = add<ui::Button>();
+  button.setCaption(caption);
+  button.setDefault(true);
+  button.setBounds(kWidth - 20 - 75 - 10 - 90, 206, 90, 25);
+  button.setVisible(false);
+  button.onClick = [&handler](ui::Control&) {
+    if (handler) handler();
+  };
+  return button;
 }
 
 ui::Label& TerminalWindow::addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
@@ -108,6 +124,46 @@ void TerminalWindow::setProgress(std::uint64_t done, std::uint64_t total, const 
 }
 
 void TerminalWindow::offerPlayAgain(bool on) { playAgain_->setVisible(on); }
+
+void TerminalWindow::showTrouble(Trouble trouble, const std::string& line) {
+  trouble_ = trouble;
+  const Advice advice = adviceFor(trouble);
+  comeBack();
+  state_->setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 13, kTroubleInk});
+  state_->setCaption(advice.headline);
+  why_->setCaption(advice.whatToDo);
+  detail_->setCaption(line);
+  why_->setVisible(true);
+  progress_->setVisible(false);
+  playAgain_->setVisible(false);
+  retry_->setVisible(true);
+  setActiveControl(retry_);
+}
+
+void TerminalWindow::showLogin(const RememberedLogin& offer) {
+  comeBack();
+  playAgain_->setVisible(false);
+  retry_->setVisible(false);
+  logIn_->setVisible(true);
+  login_->setVisible(true);
+  login_->fill(offer);
+}
+
+void TerminalWindow::hideLogin() {
+  login_->setVisible(false);
+  logIn_->setVisible(false);
+}
+
+void TerminalWindow::clearTrouble() {
+  trouble_ = Trouble::None;
+  state_->setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 13, gfx::clWindowText});
+  detail_->setCaption("");
+  why_->setVisible(false);
+  progress_->setRange(0, 1);
+  progress_->setPosition(0);
+  progress_->setVisible(true);
+  retry_->setVisible(false);
+}
 
 void TerminalWindow::setLayout(Layout layout) {
   const bool strip = layout == Layout::Strip;

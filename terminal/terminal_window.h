@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "terminal/login_panel.h"
 #include "terminal/placement.h"
+#include "terminal/trouble.h"
 
 namespace dm::term {
 
@@ -31,6 +33,17 @@ class TerminalWindow : public ui::Form {
   void setDetail(const std::string& text);
   // Offers "Play again" (a game has ended and the link is still up) or not.
   void offerPlayAgain(bool on);
+  // Shows what went wrong in the player's words, the technical `line` beneath,
+  // and offers Retry beside Quit; clearTrouble() takes it all away again.
+  void showTrouble(Trouble trouble, const std::string& line);
+  void clearTrouble();
+  // The login form over the status lines, with "Log in" beside Quit.
+  void showLogin(const RememberedLogin& offer);
+  void hideLogin();
+  bool loginShown() const { return login_->visible(); }
+  LoginPanel& login() { return *login_; }
+  Trouble trouble() const { return trouble_; }
+  const std::string& adviceText() const { return why_->caption(); }
   // Moves this window where it covers no part of `game` (see placement.h).
   void stepAside(const ui::Form& game);
   // Back to the full layout at the centre of the screen, after a game.
@@ -40,12 +53,16 @@ class TerminalWindow : public ui::Form {
   const ui::ProgressBar& progress() const { return *progress_; }
   ui::Button& playAgainButton() { return *playAgain_; }
   ui::Button& quitButton() { return *quit_; }
+  ui::Button& retryButton() { return *retry_; }
   const std::string& stateText() const { return state_->caption(); }
 
   std::function<void()> onPlayAgain;
+  std::function<void()> onRetry;
+  std::function<void()> onLogIn;
 
  private:
   void setLayout(Layout layout);
+  ui::Button& addAction(const char* caption, std::function<void()>& handler);
   ui::Label& addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
                      const std::string& text);
 
@@ -55,6 +72,11 @@ class TerminalWindow : public ui::Form {
   ui::ProgressBar* progress_ = nullptr;
   ui::Button* playAgain_ = nullptr;
   ui::Button* quit_ = nullptr;
+  ui::Button* retry_ = nullptr;
+  ui::Button* logIn_ = nullptr;
+  LoginPanel* login_ = nullptr;
+  ui::Label* why_ = nullptr;
+  Trouble trouble_ = Trouble::None;
   Layout layout_ = Layout::Full;
   // What the strip leaves out, with the visibility each had before.
   std::vector<std::pair<ui::Control*, bool>> fullOnly_;

@@ -25,6 +25,12 @@ void Edit::setAlignment(Alignment a) {
   invalidate();
 }
 
+void Edit::setPasswordChar(char c) {
+  if (c == passwordChar_) return;
+  passwordChar_ = c;
+  invalidate();
+}
+
 void Edit::mousePressed(const MouseEvent& e) {
   if (e.button == MouseButton::Left) setFocus();
   Control::mousePressed(e);
@@ -52,13 +58,14 @@ void Edit::paint(gfx::Canvas& canvas) {
   const Rect field{3, 2, width() - 3, height() - 2};
   gfx::Font f = font();
   if (!effectivelyEnabled()) f.color = gfx::clGrayText;
-  const int tw = f.textWidth(text_);
+  const std::string shown = passwordChar_ ? std::string(text_.size(), passwordChar_) : text_;
+  const int tw = f.textWidth(shown);
   // Right-justified text leaves the last column for the caret.
   const int x = gfx::alignedLeft(field, tw, textAlign(alignment_)) - (alignment_ == Alignment::taRightJustify ? 1 : 0);
   const int y = field.top + (field.height() - f.textHeight()) / 2;
   gfx::CanvasSaver saver(canvas);
   canvas.clipTo(field);
-  canvas.textOut({x, y}, text_, f);
+  canvas.textOut({x, y}, shown, f);
   if (focused()) canvas.fillRect({x + tw, y, x + tw + 1, y + f.textHeight()}, gfx::clWindowText);
 }
 

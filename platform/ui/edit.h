@@ -22,6 +22,9 @@ public:
   void setMaxLength(std::size_t n) { maxLength_ = n; }
   Alignment alignment() const { return alignment_; }
   void setAlignment(Alignment a);
+  // Shown in place of every character (a password field); 0 shows the text.
+  char passwordChar() const { return passwordChar_; }
+  void setPasswordChar(char c);
 
   std::function<void(Edit&)> onChange;
 
@@ -34,6 +37,7 @@ private:
   bool readOnly_ = false;
   std::size_t maxLength_ = 0;
   Alignment alignment_ = Alignment::taLeftJustify;
+  char passwordChar_ = 0;
 };
 
 }  // namespace dm::ui

@@ -1,6 +1,7 @@
-// The terminal's windows as a player meets them on screens of their own
-// (Xvfb, SDL backend, input through SDL's event queue): where the windows go
-// at common screen sizes. Screenshots go to $DM_ARTIFACTS.
+// The terminal's windows as a player meets them (Xvfb, SDL backend, input
+// through SDL's event queue): where the windows go on screens of common sizes,
+// what the window says when something goes wrong, the login form. Screenshots
+// go to $DM_ARTIFACTS.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "tests/common/temp_dir.h"
 #include "tests/dealdesk/plug/x_window.h"
 #include "tests/e2e/display_run.h"
+#include "tests/e2e/loopback_world.h"
 #include "tests/e2e/virtual_screen.h"
 
 namespace dm::test {
@@ -65,6 +67,108 @@ TEST(XvfbTerminalTest, TheTerminalNeverCoversTheCentredGameWindow) {
     terminal->tell("go");
     EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
   }
+}
+
+
+// A terminal of `who` on the shared display, connecting to the world's host.
+std::unique_ptr<ChildProcess> connectOnDisplay(LoopbackWorld& world, const std::string& passwordFile,
+                                               const std::string& script, const fs::path& dir) {
+  const fs::path scriptFile = dir / "trouble.script";
+  std::ofstream(scriptFile) << script;
+  return startOnDisplay({"connect", "127.0.0.1:" + std::to_string(world.port()), "--user", "alice",
+                         "--password-file", passwordFile, "--script", scriptFile.string()},
+                        std::getenv("DM_XVFB_DISPLAY"), dir);
+}
+
+gfx::Picture windowShot(const ShownWindow& w) {
+  return xScreenshot(std::getenv("DM_XVFB_DISPLAY"), w.x11, w.width, w.height);
+}
+
+TEST(XvfbTerminalTest, AWrongPasswordIsShownInTheWindowWithRetryAndQuit) {
+  if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";
+  LoopbackWorld world;
+  world.prepareHost();
+  world.startHost();
+  TempDir dir;
+  const fs::path wrong = dir.path() / "wrong.password";
+  std::ofstream(wrong) << "not-alices-password\n";
+  auto terminal = connectOnDisplay(world, wrong.string(),
+                                   "wait trouble\nadvance 300\nprint trouble\nprint windows\nsay shown\npause\n"
+                                   "click-terminal quit\n",
+                                   dir.path());
+  ASSERT_TRUE(terminal->waitForLine("shown", 60s)) << terminal->err();
+  const std::string out = terminal->out();
+  EXPECT_NE(out.find("trouble Wrong user name or password"), std::string::npos) << out;
+  EXPECT_NE(out.find("advice The host did not accept them"), std::string::npos) << out;
+  auto windows = windowsIn(out);
+  ASSERT_TRUE(windows.count("terminal")) << out;
+  EXPECT_FALSE(windows.count("game"));
+  const gfx::Picture shot = windowShot(windows["terminal"]);
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-wrong-password.png", shot), "");
+  terminal->tell("go");
+  EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
+  const auto lines = linesOf(terminal->err());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "drawmaster: login refused: wrong user name or password") << "one line for scripts";
+  EXPECT_EQ(linesStartingWith(terminal->err(), "drawmaster: login refused").size(), 1u) << terminal->err();
+}
+
+TEST(XvfbTerminalTest, AHostThatDropsMidGameIsShownInTheWindow) {
+  if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";
+  LoopbackWorld world;
+  world.prepareHost();
+  world.startHost();
+  TempDir dir;
+  auto terminal = connectOnDisplay(world, world.passwordFile("alice"),
+                                   "wait game\nclick DealOrDraw\nadvance 500\nsay playing\npause\n"
+                                   "wait trouble\nadvance 300\nprint trouble\nprint windows\nsay shown\npause\n"
+                                   "click-terminal quit\n",
+                                   dir.path());
+  ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->err();
+  world.stopHost();
+  terminal->tell("go");
+  ASSERT_TRUE(terminal->waitForLine("shown", 30s)) << terminal->err();
+  const std::string out = terminal->out();
+  EXPECT_NE(out.find("trouble The connection to the host was lost"), std::string::npos) << out;
+  auto windows = windowsIn(out);
+  ASSERT_TRUE(windows.count("terminal")) << out;
+  EXPECT_FALSE(windows.count("game")) << "the game window went with the link";
+  const gfx::Picture shot = windowShot(windows["terminal"]);
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-host-dropped.png", shot), "");
+  terminal->tell("go");
+  EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
+}
+
+TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
+  if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";
+  LoopbackWorld world;
+  world.prepareHost();
+  world.startHost();
+  TempDir dir;
+  const std::string host = "127.0.0.1:" + std::to_string(world.port());
+  const fs::path remembered = dir.path() / "home" / "config" / "drawmaster" / "last-login";
+  fs::create_directories(remembered.parent_path());
+  std::ofstream(remembered) << "host = " << host << "\nuser = alice\n";
+  const fs::path script = dir.path() / "login.script";
+  std::ofstream(script) << "wait login\nprint login\ntype terminal alice-secret-1\nadvance 300\nprint windows\nsay typed\npause\n"
+                           "key terminal enter\nwait game\nsay playing\nquit\n";
+  // No host and no password file: as a desktop launcher starts it.
+  auto terminal = startOnDisplay({"connect", "--script", script.string()}, std::getenv("DM_XVFB_DISPLAY"), dir.path());
+  ASSERT_TRUE(terminal->waitForLine("typed", 60s)) << terminal->err();
+  EXPECT_NE(terminal->out().find("login " + host + " alice"), std::string::npos) << terminal->out();
+  auto windows = windowsIn(terminal->out());
+  ASSERT_TRUE(windows.count("terminal"));
+  const gfx::Picture shot = windowShot(windows["terminal"]);
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(gfx::writePng(artefactDir() / "login-form.png", shot), "");
+  terminal->tell("go");
+  ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->err();
+  EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
+  const std::string kept = readText(remembered);
+  EXPECT_NE(kept.find("user = alice"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("secret"), std::string::npos) << "the password is never kept: " << kept;
 }
 
 }  // namespace
