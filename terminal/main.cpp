@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/project_version.h"
 #include "platform/settings/secret_file.h"
 #include "platform/ui/ui.h"
 #include "terminal/host_address.h"
@@ -228,9 +229,16 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return 0;
   }
-  if (command != "connect" && command != "play") {
+  if (line.version) {
+    std::cout << "drawmaster " DM_PROJECT_VERSION "\n";
+    return 0;
+  }
+  if (command.empty()) {
     std::cerr << usageText();
-    return command.empty() ? 2 : usageError("unknown command '" + command + "'");
+    return 2;
+  }
+  if (command != "connect" && command != "play") {
+    return usageError("unknown command '" + command + "': the commands are connect and play (see 'drawmaster --help')");
   }
   Settings settings;
   if (auto problem = buildSettings(line, settings)) return usageError(*problem);

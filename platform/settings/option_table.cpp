@@ -42,6 +42,8 @@ std::optional<std::string> splitCommandLine(const std::vector<std::string>& args
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a.rfind("--", 0) != 0) {
       out.words.push_back(a);
     } else {

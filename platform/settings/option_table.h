@@ -46,7 +46,8 @@ struct Option {
 struct CommandLine {
   std::vector<std::string> words;
   std::vector<std::pair<std::string, std::string>> flags;
-  bool help = false;  // --help or -h anywhere
+  bool help = false;     // --help or -h anywhere
+  bool version = false;  // --version anywhere
 };
 
 // Nothing, or one line such as "option --user needs a value". A flag named in

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/project_version.h"
 #include "net/manifest.h"
 #include "net/sha256.h"
 #include "tests/e2e/fake_host.h"
@@ -242,10 +243,20 @@ const ErrorCase kErrors[] = {
      1},
     {"UnknownOption", {"connect", "h", "--colour", "red"}, {}, "unknown option --colour", 2},
     {"BadPort", {"connect", "h:99999"}, {}, "'99999' is not a port number", 2},
-    {"UnknownCommand", {"dance"}, {}, "unknown command 'dance'", 2},
+    {"UnknownCommand", {"dance"}, {}, "unknown command 'dance': the commands are connect and play", 2},
     {"PlayWithoutHostProgram", {"play", "--host-program", "/nonexistent/drawmaster-host"}, {},
      "--host-program /nonexistent/drawmaster-host is not an executable file", 1},
 };
+
+TEST(TerminalCommandLine, VersionComesFromTheProjectAndTheTestHookIsNotInTheHelp) {
+  LoopbackWorld world;
+  std::string out, err;
+  EXPECT_EQ(world.run({DM_TERMINAL_PROGRAM, "--version"}, "alice", &out, &err), 0) << err;
+  EXPECT_EQ(out, "drawmaster " DM_PROJECT_VERSION "\n");
+  EXPECT_EQ(world.run({DM_TERMINAL_PROGRAM, "--help"}, "alice", &out, &err), 0) << err;
+  EXPECT_EQ(out.find("--script"), std::string::npos) << out;
+  EXPECT_NE(out.find("--user NAME"), std::string::npos) << out;
+}
 
 INSTANTIATE_TEST_SUITE_P(Errors, TerminalErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
