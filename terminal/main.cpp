@@ -13,6 +13,7 @@
 #include "common/project_version.h"
 #include "platform/settings/secret_file.h"
 #include "platform/ui/ui.h"
+#include "terminal/display_scale.h"
 #include "terminal/host_address.h"
 #include "terminal/options.h"
 #include "terminal/password.h"
@@ -94,6 +95,8 @@ int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow&
     session->quit();
   };
   window.onRetry = [&choice] { choice = Choice::Retry; };
+  window.gameRunning = [&session] { return session->gameWindow() != nullptr; };
+  window.onQuitGame = [&session] { session->quitGame(); };
   session->start();
   // Without a window to return to, the program ends with the game (once the
   // script, if any, has nothing left to do).
@@ -121,6 +124,8 @@ int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow&
 }
 
 int runSession(const Attempt& attempt, const Settings& settings) {
+  auto& app = dm::ui::app();
+  app.setScale(chooseScale(settings.scale, app.displayDpi(), app.screenWidth(), app.screenHeight()));
   std::optional<Script> script;
   if (!settings.script.empty()) {
     std::string error;

@@ -28,6 +28,12 @@ cfg::OptionSetter<Settings> boundValue(int HostBounds::*field) {
   };
 }
 
+std::optional<std::string> setScale(Settings& s, const std::string& value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '4') return "'" + value + "' is not a scale of 1 to 4";
+  s.scale = value[0] - '0';
+  return std::nullopt;
+}
+
 }  // namespace
 
 const cfg::OptionTable<Settings>& terminalOptions() {
@@ -71,6 +77,9 @@ const cfg::OptionTable<Settings>& terminalOptions() {
       {{"max-dialog-controls", "N", "the most controls (and texts) one host dialog may have (default 64)"},
        boundValue(&HostBounds::maxDialogControls)},
       {{"max-dialogs", "N", "the most host dialogs open at once (default 4)"}, boundValue(&HostBounds::maxDialogs)},
+      {{"scale", "N",
+        "draw the game and every window N times its size, 1 to 4 (default: from the display's density)"},
+       setScale},
       {{"config", "PATH",
         "config file (default $XDG_CONFIG_HOME/drawmaster/drawmaster.conf); its lines are 'key = value' with "
         "the option names as keys",

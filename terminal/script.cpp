@@ -17,7 +17,7 @@ namespace {
 
 const std::set<std::string>& commands() {
   static const std::set<std::string> names = {"wait", "click", "click-dialog-ok", "advance", "confirm", "print",
-                                              "snapshot", "say", "pause", "play-again", "close-window", "click-terminal", "type", "key",
+                                              "snapshot", "say", "pause", "play-again", "close-window", "close-game", "click-terminal", "type", "key",
                                               "quit"};
   return names;
 }
@@ -191,6 +191,18 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
       for (std::int32_t id : dialog ? dialog->itemIds() : std::vector<std::int32_t>{}) {
         if (dynamic_cast<ui::Edit*>(dialog->item(id))) say("dialog " + std::to_string(id) + " " + dialog->itemText(id));
       }
+    } else if (a == "state") {
+      say("state " + window.stateText());
+    } else if (a == "dialogs") {
+      say("dialogs " + std::to_string(session.dialogCount()));
+    } else if (a == "holds") {
+      ui::Form* game = session.gameWindow();
+      std::string marks;
+      for (int i = 1; i <= 5 && game; ++i) {
+        const ui::Control* hold = game->findControl("Hold" + std::to_string(i));
+        marks += hold && hold->visible() ? '1' : '0';
+      }
+      say("holds " + marks);
     } else if (a == "login") {
       say("login " + window.login().host() + " " + window.login().user());
     } else if (a == "trouble") {
@@ -213,6 +225,11 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
     std::getline(std::cin, line);
   } else if (s.command == "play-again") {
     session.playAgain();
+  } else if (s.command == "close-game") {
+    ui::Form* game = session.gameWindow();
+    if (!game) return failStep("no game window to close");
+    game->close();
+    session.stepGame();  // as after the window system's event
   } else if (s.command == "close-window") {
     window.close();
   } else if (s.command == "quit") {

@@ -19,15 +19,18 @@
 //                                "box TEXT", then OK, the close command, stays
 //                                open until the process is killed, or handles
 //                                what arrives for 500 ms before OK
-//   print credits|dialog|windows|trouble|login  "credits N"; "dialog ID TEXT" per
+//   print credits|dialog|dialogs|state|windows|trouble|login|holds  "credits N"; "dialog ID TEXT" per
 //                                text control; "window terminal|game X11ID WIDTH
-//                                HEIGHT"; "trouble HEADLINE" and "advice TEXT"; "login HOST USER"
+//                                HEIGHT"; "trouble HEADLINE" and "advice TEXT"; "login HOST USER"; "holds 01001" (the
+//                                game's five Hold marks); "dialogs N" (host
+//                                dialogs open); "state TEXT" (the terminal's)
 //   snapshot NAME                headless: NAME-terminal.png, NAME-game.png and
 //                                NAME-dialog.png (when shown) in $DM_ARTIFACTS
 //   say TEXT                     prints TEXT
 //   pause                        waits for a line on standard input
 //   play-again                   asks the host for another game
 //   close-window                 the terminal window's close command (title bar)
+//   close-game                   the game window's close command
 //   quit                         ends the game and the link, exits 0
 //
 // [ui-thread]

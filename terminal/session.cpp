@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "common/project_version.h"
+#include "common/plug_message.h"
 #include "platform/platform_abi.h"
 #include "platform/sound/sound.h"
 #include "terminal/host_address.h"
@@ -56,6 +57,7 @@ void Session::start() {
   // The module expects the form itself, as exlib.h says, not its handle.
   TermServices::instance().setWindow(reinterpret_cast<std::uintptr_t>(static_cast<ui::Form*>(&window_)));
   TermServices::instance().setSender([this](std::uint32_t inst, net::Bytes bytes) {
+    noteScore(bytes);
     if (connector_) connector_->send(net::PlugData{inst, std::move(bytes)});
   });
   if (options_.loginForm) return askLogin();
@@ -333,6 +335,7 @@ void Session::onGameStart(const net::GameStart& start) {
   }
   snd::setSounds(std::move(sounds));
   game_ = start.instance;
+  sentScore_.reset();
   log("game started: instance " + std::to_string(game_) + ", " +
       (start.delivery == net::Delivery::Delivered ? "client files delivered" : "cached client files current"));
   window_.setProgress(1, 1, "The game files are verified");
@@ -403,6 +406,28 @@ void Session::closeDialog(std::uint32_t inst) {
   dialogs_.erase(it);
 }
 
+void Session::closeGameDialogs() {
+  std::vector<std::uint32_t> open;
+  for (const auto& [inst, form] : dialogs_) open.push_back(inst);
+  for (std::uint32_t inst : open) {
+    closeDialog(inst);
+    if (connector_ && !done()) connector_->send(net::DialogClosed{inst, 1});
+  }
+}
+
+// The game tells the host the credits it leaves with (smScore) only on Exit;
+// that score is all the host's Top Ten can take from this game.
+void Session::noteScore(const net::Bytes& bytes) {
+  const PlugMessageReader message(bytes.data(), static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF)));
+  if (message.code() == smScore && message.score()) sentScore_ = *message.score();
+}
+
+std::string Session::gameOverText() const {
+  if (!sentScore_) return "Game over without Exit: no score went to the host's Top Ten";
+  return "Game over: you left with " + std::to_string(*sentScore_) +
+         " credits, which enter the host's Top Ten if they find a place";
+}
+
 void Session::onInstanceEnd(const net::InstanceEnd& end) {
   if (dialogs_.count(end.instance)) return closeDialog(end.instance);
   if (end.instance != game_ || game_ == 0) return;
@@ -411,8 +436,10 @@ void Session::onInstanceEnd(const net::InstanceEnd& end) {
     destroyGame();
   }
   game_ = 0;
+  closeGameDialogs();
   log("game over: the host has recorded the result");
-  setPhase(Phase::GameOver, "Game over: your result went to the host's Top Ten");
+  if (quitAfterGame_) return finish();
+  setPhase(Phase::GameOver, gameOverText());
   window_.comeBack();
   window_.offerPlayAgain(true);
 }
@@ -468,6 +495,15 @@ void Session::playAgain() {
   window_.offerPlayAgain(false);
   setPhase(Phase::Starting, "Starting the game");
   connector_->send(net::StartGame{});
+}
+
+void Session::quitGame() {
+  ui::Form* game = gameWindow();
+  if (!game) return quit();
+  quitAfterGame_ = true;
+  log("quitting: the game ends as if its window was closed");
+  setPhase(Phase::Playing, "Ending the game");
+  game->close();
 }
 
 void Session::quit() {

@@ -72,6 +72,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // Ends what runs (the game with PLUGDESTROY, the dialogs), closes the link
   // and makes the session done with exit status 0.
   void quit();
+  // Ends the running game as closing its window does (the host hears of it
+  // and records what it records), then ends as quit() does.
+  void quitGame();
   // Asks the host for a new game after one has ended.
   void playAgain();
   // Ends everything as quit() does, with exit status 1 and `line` to show;
@@ -92,6 +95,7 @@ class Session : public std::enable_shared_from_this<Session> {
   LoginRetry& loginRetry() { return loginRetry_; }
   // The host dialog on the screen (the newest), or nullptr.
   HostDialog* dialog() const;
+  std::size_t dialogCount() const { return dialogs_.size(); }
   // Runs PLUGPROCESS of the running game now, as after an event.
   void stepGame();
   // Destroys a game window still alive (PLUGDESTROY), once no modal box of it
@@ -127,6 +131,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void endGame();
   void destroyGame();
   void closeDialog(std::uint32_t inst);
+  // The game's dialogs go with it: each is closed here and at the host.
+  void closeGameDialogs();
+  void noteScore(const net::Bytes& bytes);
+  std::string gameOverText() const;
   // Refuses what the host sent: tells it, shows `line` and ends with status 1.
   void refuse(const std::string& line, Trouble trouble = Trouble::HostFault);
   void finish();
@@ -156,7 +164,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<ClientLibrary> library_;
   std::uint32_t game_ = 0;
   std::optional<std::uint32_t> aliveGame_;  // PLUGINIT ran, PLUGDESTROY not yet
-  bool endPending_ = false;  // PLUGCOMMAND said 2 while a modal box ran
+  std::optional<std::uint16_t> sentScore_;  // what this game's smScore told the host
+  bool quitAfterGame_ = false;  // quitGame() waits for the host to end the game
+  bool endPending_ = false;     // PLUGCOMMAND said 2 while a modal box ran
   std::map<std::uint32_t, std::unique_ptr<HostDialog>> dialogs_;
 };
 

@@ -26,6 +26,7 @@ struct Settings {
   net::TransportChoice transport = net::TransportChoice::Auto;
   std::chrono::milliseconds connectTimeout{10000};
   HostBounds bounds;             // what a host may make the terminal spend
+  int scale = 0;                 // 1 to 4; 0: from the display's density
   std::string script;            // test hook: scripted input, see script.h
   std::string configFile;        // the config file named by --config, if any
 };

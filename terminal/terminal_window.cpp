@@ -19,6 +19,7 @@ constexpr gfx::TColor kFelt = gfx::rgb(20, 96, 56);
 constexpr gfx::TColor kFeltText = gfx::rgb(196, 228, 206);
 constexpr gfx::TColor kCaption = gfx::rgb(96, 96, 96);
 constexpr gfx::TColor kTroubleInk = gfx::rgb(176, 0, 0);
+constexpr ui::Millis kAskToQuitMs = 8000;
 
 // One playing card of the title band: a white face with a corner letter.
 void addCard(ui::Form& form, int left, int top, const char* rank, gfx::TColor ink) {
@@ -72,6 +73,8 @@ TerminalWindow::TerminalWindow() {
   playAgain_ = &addAction("Play again", onPlayAgain);
   retry_ = &addAction("Retry", onRetry);
   logIn_ = &addAction("Log in", onLogIn);
+  keepPlaying_ = &addAction("Keep playing", onKeepPlaying_);
+  onKeepPlaying_ = [this] { stopAsking(); };
   // A windowed control over the status lines, which it hides while shown.
   login_ = &add<LoginPanel>(kWidth);
   login_->setBounds(0, 66, kWidth, 126);
@@ -83,6 +86,17 @@ TerminalWindow::TerminalWindow() {
   quit_->setCancel(true);
   place(*quit_, kQuitFull);
   quit_->onClick = [this](ui::Control&) { close(); };
+  onCloseQuery = [this](ui::Form&, bool& canClose) {
+    if (!gameRunning || !gameRunning()) return;
+    canClose = false;
+    if (!askingToQuit_) return askToQuit();
+    stopAsking();
+    if (onQuitGame) onQuitGame();
+  };
+  // Not answered in time: the question goes, the game goes on.
+  askTimer_.setEnabled(false);
+  askTimer_.setInterval(kAskToQuitMs);
+  askTimer_.onTimer = [this](ui::Timer&) { stopAsking(); };
   for (const auto& c : children())
     if (c.get() != state_ && c.get() != quit_) fullOnly_.emplace_back(c.get(), false);
 }
@@ -152,6 +166,27 @@ void TerminalWindow::showLogin(const RememberedLogin& offer) {
 void TerminalWindow::hideLogin() {
   login_->setVisible(false);
   logIn_->setVisible(false);
+}
+
+void TerminalWindow::askToQuit() {
+  askingToQuit_ = true;
+  stateBeforeAsking_ = state_->caption();
+  state_->setCaption(layout_ == Layout::Strip ? "Quit? This game's credits are not recorded." : "Quit during the game?");
+  why_->setCaption("The game ends as if you closed its window; a result counts only after Exit in the game.");
+  why_->setVisible(layout_ == Layout::Full);
+  quit_->setCaption("Quit game");
+  keepPlaying_->setVisible(layout_ == Layout::Full);
+  askTimer_.setEnabled(true);
+}
+
+void TerminalWindow::stopAsking() {
+  if (!askingToQuit_) return;
+  askingToQuit_ = false;
+  askTimer_.setEnabled(false);
+  state_->setCaption(stateBeforeAsking_);
+  why_->setVisible(false);
+  quit_->setCaption("Quit");
+  keepPlaying_->setVisible(false);
 }
 
 void TerminalWindow::clearTrouble() {

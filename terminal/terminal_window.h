@@ -59,9 +59,16 @@ class TerminalWindow : public ui::Form {
   std::function<void()> onPlayAgain;
   std::function<void()> onRetry;
   std::function<void()> onLogIn;
+  // While this says a game runs, Quit (or the title bar's close) first asks;
+  // a second Quit within a few seconds confirms and calls onQuitGame.
+  std::function<bool()> gameRunning;
+  std::function<void()> onQuitGame;
+  bool askingToQuit() const { return askingToQuit_; }
 
  private:
   void setLayout(Layout layout);
+  void askToQuit();
+  void stopAsking();
   ui::Button& addAction(const char* caption, std::function<void()>& handler);
   ui::Label& addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
                      const std::string& text);
@@ -77,6 +84,11 @@ class TerminalWindow : public ui::Form {
   LoginPanel* login_ = nullptr;
   ui::Label* why_ = nullptr;
   Trouble trouble_ = Trouble::None;
+  ui::Button* keepPlaying_ = nullptr;
+  ui::Timer askTimer_;
+  bool askingToQuit_ = false;
+  std::function<void()> onKeepPlaying_;
+  std::string stateBeforeAsking_;
   Layout layout_ = Layout::Full;
   // What the strip leaves out, with the visibility each had before.
   std::vector<std::pair<ui::Control*, bool>> fullOnly_;

@@ -73,6 +73,9 @@ Clock& Application::clock() { return backend_->clock(); }
 
 int Application::screenWidth() const { return backend_->screenWidth(); }
 int Application::screenHeight() const { return backend_->screenHeight(); }
+void Application::setScale(int scale) { backend_->setScale(std::clamp(scale, 1, 4)); }
+int Application::scale() const { return backend_->scale(); }
+std::optional<double> Application::displayDpi() const { return backend_->displayDpi(); }
 
 void Application::pumpUntil(const std::function<bool()>& done) { pump(done, std::nullopt); }
 

@@ -85,9 +85,14 @@ public:
   // every other window is refused.
   Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
 
-  // Size of the screen that windows are centred on.
+  // Size of the screen that windows are centred on, in window pixels.
   int screenWidth() const;
   int screenHeight() const;
+  // Integer scale (1 to 4) of every window on the screen, chosen before the
+  // first window is created; the headless backend stays at 1.
+  void setScale(int scale);
+  int scale() const;
+  std::optional<double> displayDpi() const;
 
   // Internal: the backend and the form and timer registries.
   Backend& backend() { return *backend_; }

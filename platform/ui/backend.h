@@ -53,8 +53,15 @@ public:
   virtual ~Backend() = default;
   virtual Clock& clock() = 0;
   virtual std::unique_ptr<NativeWindow> createWindow(Form& form) = 0;
+  // The screen in the windows' own pixels (the screen's divided by scale()).
   virtual int screenWidth() const = 0;
   virtual int screenHeight() const = 0;
+  // Each window pixel is shown as scale x scale screen pixels (nearest
+  // neighbour), the mouse mapped back; set before the first window exists.
+  virtual void setScale(int) {}
+  virtual int scale() const { return 1; }
+  // Dots per inch of the screen, when the window system says.
+  virtual std::optional<double> displayDpi() const { return std::nullopt; }
   // Hands input that is already waiting to Application::enqueueInput, without sleeping.
   virtual void poll() = 0;
   // Sleeps until input arrives (and is handed on), the clock reaches `deadline`

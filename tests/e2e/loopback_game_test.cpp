@@ -97,10 +97,14 @@ TEST_F(LoopbackGameTest, PlayAgainStartsASecondGameOnTheSameLink) {
   EXPECT_NE(out.find("dialog 600 carol\n"), std::string::npos) << "the second Top Ten shows the first game\n" << out;
 }
 
-TEST_F(LoopbackGameTest, ClosingTheTerminalWindowEndsTheGameAndTheProgram) {
+TEST_F(LoopbackGameTest, ClosingTheTerminalWindowMidGameAsksThenEndsTheGameAsItsOwnWindowWould) {
   std::string out, err;
-  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-window\n", {}, &out, &err), 0) << err;
-  EXPECT_EQ(linesStartingWith(err, "drawmaster: game over").size(), 0u) << "it did not wait for the host\n" << err;
+  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-window\nprint state\nclick-terminal quit\n", {},
+                              &out, &err),
+            0)
+      << err;
+  EXPECT_NE(out.find("state Quit during the game?"), std::string::npos) << out;
+  EXPECT_EQ(linesStartingWith(err, "drawmaster: game over").size(), 1u) << "the host ended the game first\n" << err;
   // The host hears of it as the end of the game from the terminal.
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (world.hostLog().find("ended by the terminal") == std::string::npos &&
@@ -108,6 +112,30 @@ TEST_F(LoopbackGameTest, ClosingTheTerminalWindowEndsTheGameAndTheProgram) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_NE(world.hostLog().find("ended by the terminal"), std::string::npos) << world.hostLog();
+}
+
+TEST_F(LoopbackGameTest, GameOverSaysWhatTheGameSentToTheTopTen) {
+  std::string out, err;
+  ASSERT_EQ(world.runTerminal("alice", std::string(kFullGameScript) + "print state\n", {}, &out, &err), 0) << err;
+  EXPECT_NE(out.find("state Game over: you left with " + std::to_string(printedCredits(out)) + " credits"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-game\nwait gameover\nprint state\n", {}, &out,
+                              &err),
+            0)
+      << err;
+  EXPECT_NE(out.find("state Game over without Exit: no score went to the host's Top Ten"), std::string::npos) << out;
+}
+
+TEST_F(LoopbackGameTest, ATopTenDialogOpenWhenTheGameEndsClosesWithIt) {
+  std::string out, err;
+  ASSERT_EQ(world.runTerminal("carol",
+                              "wait game\nclick ColorButton1\nwait dialog\nprint dialogs\nconfirm ok\nclick btnQuit\n"
+                              "wait gameover\nprint dialogs\n",
+                              {}, &out, &err),
+            0)
+      << err;
+  EXPECT_EQ(linesStartingWith(out, "dialogs"), (std::vector<std::string>{"dialogs 1", "dialogs 0"})) << out;
 }
 
 }  // namespace

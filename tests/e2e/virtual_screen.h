@@ -14,7 +14,7 @@ namespace dm::test {
 class VirtualScreen {
  public:
   // Starts Xvfb; display() is empty when it did not come up within 10 s.
-  VirtualScreen(int width, int height, const std::filesystem::path& outputPrefix);
+  VirtualScreen(int width, int height, const std::filesystem::path& outputPrefix, int dpi = 96);
   const std::string& display() const { return display_; }
 
  private:

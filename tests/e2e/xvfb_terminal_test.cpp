@@ -171,5 +171,63 @@ TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
   EXPECT_EQ(kept.find("secret"), std::string::npos) << "the password is never kept: " << kept;
 }
 
+
+// Every 2 x 2 block of the picture is one colour: each window pixel became
+// four screen pixels, nothing blended.
+bool nearestNeighbourAt2x(const gfx::Picture& p) {
+  for (int y = 0; y + 1 < p.height(); y += 2) {
+    for (int x = 0; x + 1 < p.width(); x += 2) {
+      const auto c = p.at(x, y);
+      if (p.at(x + 1, y) != c || p.at(x, y + 1) != c || p.at(x + 1, y + 1) != c) return false;
+    }
+  }
+  return true;
+}
+
+TEST(XvfbTerminalTest, ADenseScreenGetsEveryWindowAt2xWithTheMouseMappedBack) {
+  if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";
+  TempDir dir;
+  VirtualScreen screen(1920, 1080, dir.path() / "xvfb", 192);
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  const fs::path script = dir.path() / "scale.script";
+  std::ofstream(script) << "wait game\nadvance 500\nclick DealOrDraw\nadvance 1000\nclick CardDeck3\nadvance 500\n"
+                           "print holds\nprint windows\nsay shown\npause\nquit\n";
+  auto terminal = startOnDisplay({"play", "--script", script.string()}, screen.display(), dir.path());
+  ASSERT_TRUE(terminal->waitForLine("shown", 60s)) << terminal->err();
+  const std::string out = terminal->out();
+  EXPECT_NE(out.find("holds 00100"), std::string::npos) << "the click at 2x reached CardDeck3: " << out;
+  auto windows = windowsIn(out);
+  const gfx::Rect game = onScreen(screen.display(), windows["game"]);
+  const gfx::Rect shell = onScreen(screen.display(), windows["terminal"]);
+  EXPECT_EQ(game.width(), 2 * 492);
+  EXPECT_EQ(game.height(), 2 * 351);
+  EXPECT_EQ(shell.width(), 2 * 460);
+  EXPECT_TRUE(shell.intersected(game).empty()) << "terminal " << text(shell) << " game " << text(game);
+  const gfx::Picture shot = xScreenshot(screen.display().c_str(), windows["game"].x11, game.width(), game.height());
+  ASSERT_FALSE(shot.empty());
+  EXPECT_TRUE(nearestNeighbourAt2x(shot));
+  EXPECT_EQ(gfx::writePng(artefactDir() / "scale-2x-game.png", shot), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "scale-2x-screen.png", xScreenshot(screen.display().c_str())), "");
+  terminal->tell("go");
+  EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
+}
+
+TEST(XvfbTerminalTest, AWholeHandPlayedWithTheKeyboard) {
+  if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";
+  TempDir dir;
+  const fs::path script = dir.path() / "keys.script";
+  std::ofstream(script) << "wait game\nadvance 500\n"
+                           "type game d\nadvance 1000\nprint credits\n"  // the deal
+                           "type game 13\nadvance 300\nprint holds\n"    // two holds
+                           "type game d\nadvance 3000\n"                 // the draw and any count-up
+                           "type game 2\nadvance 300\nprint holds\n"     // after the draw: no hold
+                           "type game D\nadvance 1000\nprint holds\nquit\n";  // the next deal
+  auto terminal = startOnDisplay({"play", "--script", script.string()}, std::getenv("DM_XVFB_DISPLAY"), dir.path());
+  ASSERT_EQ(terminal->wait(90s), 0) << terminal->err();
+  EXPECT_EQ(linesStartingWith(terminal->out(), "credits"), std::vector<std::string>{"credits 190"});
+  EXPECT_EQ(linesStartingWith(terminal->out(), "holds"),
+            (std::vector<std::string>{"holds 10100", "holds 10100", "holds 00000"}));
+}
+
 }  // namespace
 }  // namespace dm::test

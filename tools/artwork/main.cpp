@@ -1,11 +1,15 @@
 // dm_artwork OUTPUT_DIR             writes every picture as <NAME>.bmp
 // dm_artwork --sheet OUTPUT_DIR     writes contact sheets (PNG) at 1x and 4x
+// dm_artwork --icon FILE.png N      writes the window icon N times its size (PNG),
+//                                   the terminal's icon for desktop menus
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
+#include "dealdesk/res/card_picture_names.h"
 #include "platform/gfx/png.h"
 #include "tools/artwork/catalogue.h"
 #include "tools/artwork/contact_sheet.h"
@@ -15,7 +19,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: dm_artwork OUTPUT_DIR (writes the BMP pictures) | dm_artwork --sheet OUTPUT_DIR "
-               "(writes PNG contact sheets)\n");
+               "(writes PNG contact sheets) | dm_artwork --icon FILE.png N (the icon at N times its size)\n");
   return 2;
 }
 
@@ -66,6 +70,21 @@ int writeSheets(const std::filesystem::path& dir) {
   return ok ? 0 : 1;
 }
 
+int writeIcon(const std::filesystem::path& file, int scale) {
+  for (const auto& art : dm::tools::allArtwork()) {
+    if (art.name != dm::kWindowIconPicture) continue;
+    const dm::gfx::Picture& icon = art.picture;
+    dm::gfx::Picture big(icon.width() * scale, icon.height() * scale);
+    for (int y = 0; y < big.height(); ++y)
+      for (int x = 0; x < big.width(); ++x) big.at(x, y) = icon.at(x / scale, y / scale);
+    const std::string error = dm::gfx::writePng(file, big);
+    if (!error.empty()) std::fprintf(stderr, "dm_artwork: %s\n", error.c_str());
+    return error.empty() ? 0 : 1;
+  }
+  std::fprintf(stderr, "dm_artwork: the catalogue holds no window icon\n");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +93,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::string_view(argv[1]) == "--sheet") {
     return makeDir(argv[2]) ? writeSheets(argv[2]) : 1;
+  }
+  if (argc == 4 && std::string_view(argv[1]) == "--icon") {
+    const int scale = std::atoi(argv[3]);
+    if (scale < 1 || scale > 16) return usage();
+    return writeIcon(argv[2], scale);
   }
   return usage();
 }

@@ -16,9 +16,10 @@ namespace {
 
 class SdlWindow final : public NativeWindow {
 public:
-  SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids) : ids_(ids) {
-    window_ = SDL_CreateWindow(form.caption().c_str(), form.left(), form.top(), std::max(form.width(), 1),
-                               std::max(form.height(), 1), SDL_WINDOW_HIDDEN);
+  SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids, int scale) : ids_(ids), scale_(scale) {
+    window_ = SDL_CreateWindow(form.caption().c_str(), form.left() * scale_, form.top() * scale_,
+                               std::max(form.width(), 1) * scale_, std::max(form.height(), 1) * scale_,
+                               SDL_WINDOW_HIDDEN);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     id_ = SDL_GetWindowID(window_);
@@ -45,8 +46,8 @@ public:
   }
   void setGeometry(const Rect& screen) override {
     if (!window_) return;
-    SDL_SetWindowPosition(window_, screen.left, screen.top);
-    SDL_SetWindowSize(window_, std::max(screen.width(), 1), std::max(screen.height(), 1));
+    SDL_SetWindowPosition(window_, screen.left * scale_, screen.top * scale_);
+    SDL_SetWindowSize(window_, std::max(screen.width(), 1) * scale_, std::max(screen.height(), 1) * scale_);
     makeTexture(std::max(screen.width(), 1), std::max(screen.height(), 1));
   }
   void setFrame(BorderStyle style, BorderIcons icons) override {
@@ -129,6 +130,8 @@ private:
     if (!renderer_ || (texture_ && w == w_ && h == h_)) return;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    // Whole screen pixels per window pixel, sharp edges.
+    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     w_ = w;
     h_ = h;
   }
@@ -137,6 +140,7 @@ private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int scale_ = 1;
   Uint32 id_ = 0;
   int w_ = 0;
   int h_ = 0;
@@ -184,9 +188,28 @@ public:
   ~SdlBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
   Clock& clock() override { return clock_; }
-  std::unique_ptr<NativeWindow> createWindow(Form& form) override { return std::make_unique<SdlWindow>(form, ids_); }
-  int screenWidth() const override { return displayBounds().w; }
-  int screenHeight() const override { return displayBounds().h; }
+  std::unique_ptr<NativeWindow> createWindow(Form& form) override {
+    return std::make_unique<SdlWindow>(form, ids_, scale_);
+  }
+  int screenWidth() const override { return displayBounds().w / scale_; }
+  int screenHeight() const override { return displayBounds().h / scale_; }
+  void setScale(int scale) override { scale_ = scale; }
+  int scale() const override { return scale_; }
+
+  std::optional<double> displayDpi() const override {
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 0) return dpi;
+    // SDL knows the density only through RandR outputs; the X screen's own size
+    // in millimetres (Xvfb -dpi, a server without RandR) says it too.
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) return std::nullopt;
+    const int screen = DefaultScreen(x);
+    const int mm = DisplayWidthMM(x, screen);
+    const double result = mm > 0 ? DisplayWidth(x, screen) * 25.4 / mm : 0;
+    XCloseDisplay(x);
+    if (result <= 0) return std::nullopt;
+    return result;
+  }
 
   void poll() override {
     SDL_Event e;
@@ -236,7 +259,7 @@ private:
     switch (ev.type) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        e.pos = {ev.button.x, ev.button.y};
+        e.pos = {ev.button.x / scale_, ev.button.y / scale_};
         e.button = buttonOf(ev.button.button);
         e.mods = modifiers(static_cast<Uint16>(SDL_GetModState()));
         // SDL counts clicks on; every second one is a double click's second press.
@@ -246,7 +269,7 @@ private:
              ev.button.windowID, e);
         break;
       case SDL_MOUSEMOTION:
-        e.pos = {ev.motion.x, ev.motion.y};
+        e.pos = {ev.motion.x / scale_, ev.motion.y / scale_};
         e.mods = modifiers(static_cast<Uint16>(SDL_GetModState()));
         push(InputEvent::Type::move, ev.motion.windowID, e);
         break;
@@ -271,7 +294,7 @@ private:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
           push(InputEvent::Type::close, ev.window.windowID, e);
         } else if (ev.window.event == SDL_WINDOWEVENT_MOVED) {
-          if (Form* f = app().formFromHandle(handleOf(ev.window.windowID))) f->deliverMoved({ev.window.data1, ev.window.data2});
+          if (Form* f = app().formFromHandle(handleOf(ev.window.windowID))) f->deliverMoved({ev.window.data1 / scale_, ev.window.data2 / scale_});
         } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (Form* f = app().formFromHandle(handleOf(ev.window.windowID)))
             if (auto* w = dynamic_cast<SdlWindow*>(f->nativeWindow())) w->flip();
@@ -282,6 +305,7 @@ private:
   }
 
   clk::RealClock clock_;
+  int scale_ = 1;
   Uint32 wakeEvent_ = 0;
   bool lastKeyRepeated_ = false;
   std::unordered_map<Uint32, WindowHandle> ids_;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/ui/application.h"
 #include "platform/ui/sdl/sdl.h"
 
 namespace dm::ui::sdl {
@@ -14,8 +15,8 @@ void pushLeftClick(const Form& form, Point at) {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
-    event.button.x = at.x;
-    event.button.y = at.y;
+    event.button.x = at.x * app().scale();
+    event.button.y = at.y * app().scale();
     SDL_PushEvent(&event);
   }
 }
