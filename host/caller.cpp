@@ -5,7 +5,9 @@
 
 #include <asio/post.hpp>
 
+#include "common/plug_message.h"
 #include "common/project_version.h"
+#include "common/top_ten_table.h"
 #include "host/account_name.h"
 #include "host/host_metrics.h"
 #include "host/log.h"
@@ -163,13 +165,20 @@ void Caller::onClose(const net::CloseInfo& info) {
 }
 
 void Caller::onHello(const net::Hello& hello) {
-  if (auto problem = helloProblem(hello)) {
+  auto problem = helloProblem(hello);
+  const auto newest = static_cast<std::uint16_t>(std::min<int>(ctx_.settings.newestProtocol, net::kProtocolVersion));
+  if (!problem && hello.version > newest) {
+    problem = "protocol version " + std::to_string(hello.version) + " is not supported: this side speaks version " +
+              std::to_string(newest);
+  }
+  if (problem) {
     log("refused: " + *problem);
     session_->fail(net::ErrorCode::IncompatibleVersion, *problem);
     return;
   }
   log("says hello: " + hello.program.substr(0, 64));
-  session_->send(net::Hello{net::kProtocolVersion, "drawmaster-host " DM_PROJECT_VERSION});
+  version_ = std::min(hello.version, newest);
+  session_->send(net::Hello{version_, "drawmaster-host " DM_PROJECT_VERSION});
   state_ = State::AwaitLogin;
 }
 
@@ -366,7 +375,41 @@ void Caller::onPlugData(const net::PlugData& data) {
     log("closing the link: " + why);
     return session_->fail(net::ErrorCode::Protocol, why, net::CloseCause::BadInput);
   }
+  const PlugMessageReader message(data.message.data(), static_cast<std::uint16_t>(data.message.size()));
+  if (message.code() == smScore && message.score()) gameScore_ = *message.score();
   ctx_.runtime.deliver(data.instance, data.message);
+}
+
+// pitboss.dll has entered the game's score (if it had one) in TOPBOARD.DAT, in
+// the data folder, while it was destroyed just before: the table says the rest.
+net::ResultNotice Caller::resultOf(std::uint32_t inst) const {
+  net::ResultNotice notice;
+  notice.instance = inst;
+  if (!gameScore_) {
+    notice.text = "No score went to the Top Ten: the game ended without Exit.";
+    return notice;
+  }
+  notice.score = *gameScore_;
+  const std::string credits = std::to_string(notice.score) + " credits";
+  TTopTenTable table;
+  if (table.LoadTopTen(ctx_.dataDir + "/" + kTopTenFileName) == TopTenLoad::Unreadable) {
+    notice.outcome = net::ResultOutcome::Unreadable;
+    notice.text = "The host could not read its Top Ten to say where your " + credits + " stand.";
+    return notice;
+  }
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    const std::string_view kept = std::string_view(handle_).substr(0, kTopTenHandleCapacity);
+    if (table.entries[i].Handle() == kept && table.entries[i].Score() == notice.score) {
+      notice.outcome = net::ResultOutcome::Recorded;
+      notice.place = static_cast<std::uint8_t>(i + 1);
+      notice.text = "Your " + credits + " are number " + std::to_string(i + 1) + " in the Top Ten.";
+      return notice;
+    }
+  }
+  notice.outcome = net::ResultOutcome::NoPlace;
+  notice.text = "Your " + credits + " did not reach the Top Ten (number 10 has " +
+                std::to_string(table.entries.back().Score()) + ").";
+  return notice;
 }
 
 void Caller::onInstanceEnd(std::uint32_t inst) {
@@ -389,6 +432,12 @@ void Caller::sendToTerminal(const net::Message& message) {
 void Caller::instanceEnded(std::uint32_t inst) {
   dialogs_.erase(inst);
   if (inst == game_) {
+    if (version_ >= net::kResultNoticeVersion && state_ != State::Gone) {
+      const net::ResultNotice notice = resultOf(inst);
+      log("result of instance " + std::to_string(inst) + ": " + notice.text);
+      session_->send(notice);
+    }
+    gameScore_.reset();
     game_ = 0;
     hostMetrics().gamesEnded.add();
     delivery_.reset();

@@ -10,6 +10,7 @@
 #include <asio/steady_timer.hpp>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -60,6 +61,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   void pump();
   void startPlaying(net::Delivery delivery);
   void onPlugData(const net::PlugData& data);
+  // What the Top Ten holds from the game `inst` that has just ended.
+  net::ResultNotice resultOf(std::uint32_t inst) const;
   void onInstanceEnd(std::uint32_t inst);
   void onDialogClosed(std::uint32_t inst);
   void refuseGame(net::ErrorCode code, const std::string& why);
@@ -75,6 +78,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   std::string handle_;
   std::string describe_;
   std::uint32_t game_ = 0;
+  std::uint16_t version_ = net::kOldestProtocolVersion;  // spoken with this terminal
+  std::optional<std::uint16_t> gameScore_;  // the game's last smScore, as pitboss.dll keeps it
   net::GameStart gameStart_;
   std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
   std::unique_ptr<FileDelivery> delivery_;

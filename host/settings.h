@@ -34,6 +34,7 @@ struct Settings {
   std::string tokenFile;   // serve: one-time token file, read then deleted
   int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening
   int workers = 0;         // serve: processes on the one port; 0: one per core
+  int newestProtocol = 2;  // serve, test hook: refuse newer Hellos, as an older host does
   std::string passwordFile;  // users: the password is its first line
   std::string metrics;       // serve: where the metrics page listens; empty: nowhere
   std::string configFile;    // the config file named by --config, if any

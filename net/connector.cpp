@@ -137,20 +137,28 @@ class Connector::Impl {
         [this](const CloseInfo& info) { onClose(info); },
         nullptr,
     });
-    sendNow(Hello{kProtocolVersion, options_.program});
+    sendNow(Hello{options_.protocolVersion, options_.program});
   }
 
   void onMessage(Message&& message) {
-    if (auto* error = std::get_if<Error>(&message)) hostError_ = error->text;
+    if (auto* error = std::get_if<Error>(&message)) {
+      hostError_ = error->text;
+      versionRefused_ = !up_ && error->code == ErrorCode::IncompatibleVersion;
+    }
     if (up_) return emit(std::move(message));
     if (auto* hello = std::get_if<Hello>(&message)) {
-      if (auto problem = helloProblem(*hello)) {
+      auto problem = helloProblem(*hello);
+      if (!problem && hello->version > options_.protocolVersion) {
+        problem = "the host answered protocol version " + std::to_string(hello->version) + " to an offer of " +
+                  std::to_string(options_.protocolVersion);
+      }
+      if (problem) {
         session_->fail(ErrorCode::IncompatibleVersion, *problem);
         return down("the host at " + where_ + " cannot be used: " + *problem, StopSession::Now);
       }
       up_ = true;
       deadline_.cancel();
-      emit(LinkUp{hello->program, session_->peer(), tlsUsed_, fingerprint_});
+      emit(LinkUp{hello->program, session_->peer(), tlsUsed_, fingerprint_, hello->version});
       armKeepAlive();
       return;
     }
@@ -203,7 +211,7 @@ class Connector::Impl {
         session_->stop(reason);
       }
     }
-    emit(LinkDown{reason});
+    emit(LinkDown{reason, versionRefused_});
   }
 
   asio::io_context io_;
@@ -222,6 +230,7 @@ class Connector::Impl {
   std::string fingerprint_;
   std::string hostError_;
   bool tlsUsed_ = false;
+  bool versionRefused_ = false;
   bool up_ = false;
   bool down_ = false;
   SteadyClock::time_point lastSent_;

@@ -36,6 +36,7 @@ struct ConnectOptions {
   std::uint16_t port = 0;
   TransportChoice transport = TransportChoice::Auto;
   std::string program = "drawmaster";  // sent in Hello
+  std::uint16_t protocolVersion = kProtocolVersion;  // offered in Hello
   std::chrono::milliseconds connectTimeout{10000};  // resolve + connect + handshakes
   std::chrono::milliseconds keepAlive{60000};       // a Ping after this much send silence
   std::size_t maxFrameBody = kMaxFrameBody;
@@ -52,10 +53,12 @@ struct LinkUp {
   std::string peer;          // "address:port"
   bool tls = false;
   std::string fingerprint;   // TLS only
+  std::uint16_t protocolVersion = 0;  // the one both sides speak now
 };
 
 struct LinkDown {
   std::string reason;  // one line, ready to show: "connection refused by host:port", ...
+  bool versionRefused = false;  // the host speaks none of the versions offered
 };
 
 using LinkEvent = std::variant<LinkUp, Message, LinkDown>;

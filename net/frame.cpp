@@ -22,6 +22,7 @@ std::string_view frameKindName(FrameKind kind) {
     case FrameKind::Error: return "Error";
     case FrameKind::Ping: return "Ping";
     case FrameKind::LoginRetry: return "LoginRetry";
+    case FrameKind::ResultNotice: return "ResultNotice";
   }
   return "unknown kind";
 }

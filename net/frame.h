@@ -37,10 +37,11 @@ enum class FrameKind : std::uint8_t {
   Error = 16,
   Ping = 17,
   LoginRetry = 18,
+  ResultNotice = 19,
 };
 
 inline constexpr std::uint8_t kFirstFrameKind = 1;
-inline constexpr std::uint8_t kLastFrameKind = 18;
+inline constexpr std::uint8_t kLastFrameKind = 19;
 inline constexpr std::size_t kFrameHeaderSize = 5;
 // Default limit on a frame body: a file chunk and its header fit with room to spare.
 inline constexpr std::size_t kMaxFrameBody = 256 * 1024;

@@ -12,7 +12,7 @@ namespace {
 // The variant's alternatives follow FrameKind, one apart.
 static_assert(std::variant_size_v<Message> == kLastFrameKind);
 static_assert(std::is_same_v<std::variant_alternative_t<0, Message>, Hello>);
-static_assert(std::is_same_v<std::variant_alternative_t<kLastFrameKind - 1, Message>, LoginRetry>);
+static_assert(std::is_same_v<std::variant_alternative_t<kLastFrameKind - 1, Message>, ResultNotice>);
 
 // Every message has one field list, `fields(io, m)`, that both directions run:
 // Writer puts each field, Reader gets it. A field list names each field once, in
@@ -112,7 +112,9 @@ void fields(Io& io, M& m) {
   io.u16(m.version);
   // Another version may lay out the rest differently; magic and version are
   // enough to refuse it with a clear reason.
-  if (!io.goOnIf(m.magic == kProtocolMagic && m.version == kProtocolVersion)) return;
+  if (!io.goOnIf(m.magic == kProtocolMagic && m.version >= kOldestProtocolVersion && m.version <= kProtocolVersion)) {
+    return;
+  }
   io.text(m.program);
 }
 template <class Io, Is<Login> M>
@@ -208,6 +210,14 @@ void fields(Io& io, M& m) {
   io.u32(m.retryAfterMs);
   io.text(m.text);
 }
+template <class Io, Is<ResultNotice> M>
+void fields(Io& io, M& m) {
+  io.u32(m.instance);
+  io.choice(m.outcome, "result outcome");
+  io.u16(m.score);
+  io.u8(m.place);
+  io.text(m.text);
+}
 
 // The message of kind `kind` read by its field list.
 template <std::size_t... I>
@@ -273,9 +283,9 @@ Decoded decode(Frame frame) {
 
 std::optional<std::string> helloProblem(const Hello& hello) {
   if (hello.magic != kProtocolMagic) return "not a Drawmaster peer (bad protocol magic)";
-  if (hello.version != kProtocolVersion) {
-    return "protocol version " + std::to_string(hello.version) +
-           " is not supported: this side speaks version " + std::to_string(kProtocolVersion);
+  if (hello.version < kOldestProtocolVersion || hello.version > kProtocolVersion) {
+    return "protocol version " + std::to_string(hello.version) + " is not supported: this side speaks versions " +
+           std::to_string(kOldestProtocolVersion) + " to " + std::to_string(kProtocolVersion);
   }
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 //   T->H CacheReport      H->T [DeliveryBegin, {FileBegin, FileChunk*, FileEnd}*]
 //                         H->T GameStart
 //   both PlugData ...     H->T DialogShow  /  T->H DialogClosed
+//   H->T ResultNotice     (version 2 on: what the Top Ten took, before the game's InstanceEnd)
 //   either InstanceEnd    (the game may be started again after its InstanceEnd)
 //   either Error          (then the link is closed)
 //   either Ping           (any time after Hello; keeps an idle link open)
@@ -32,7 +33,11 @@
 namespace dm::net {
 
 inline constexpr std::uint32_t kProtocolMagic = 0x504E4D44;  // "DMNP"
-inline constexpr std::uint16_t kProtocolVersion = 1;
+// The newest version this side speaks; each side takes the lower of the two
+// Hellos. Version 2 adds ResultNotice; nothing else differs.
+inline constexpr std::uint16_t kProtocolVersion = 2;
+inline constexpr std::uint16_t kOldestProtocolVersion = 1;
+inline constexpr std::uint16_t kResultNoticeVersion = 2;
 
 using Sha256 = std::array<std::uint8_t, 32>;
 
@@ -208,9 +213,29 @@ struct Error {
 
 struct Ping {};
 
+enum class ResultOutcome : std::uint8_t { Recorded = 0, NoScore = 1, NoPlace = 2, Unreadable = 3 };
+template <>
+struct WireRange<ResultOutcome> {
+  static constexpr ResultOutcome first = ResultOutcome::Recorded, last = ResultOutcome::Unreadable;
+};
+
+// H->T, protocol version 2 on, just before the InstanceEnd of the game
+// `instance`: what the host's Top Ten holds for this caller from it. Recorded:
+// `score` at `place` (1 to 10). NoScore: the game sent no score (it ended
+// without Exit). NoPlace: `score` found no place. Unreadable: the table could
+// not be read. `text` says it in one line for the player.
+struct ResultNotice {
+  std::uint32_t instance = 0;
+  ResultOutcome outcome = ResultOutcome::NoScore;
+  std::uint16_t score = 0;
+  std::uint8_t place = 0;
+  std::string text;
+};
+
 using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport,
                              DeliveryBegin, FileBegin, FileChunk, FileEnd, GameStart,
-                             PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping, LoginRetry>;
+                             PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping, LoginRetry,
+                             ResultNotice>;
 
 FrameKind kindOf(const Message& message);
 Frame encode(const Message& message);

@@ -100,6 +100,7 @@ void Session::connect() {
   o.port = options_.port;
   o.transport = options_.transport;
   o.program = kProgram;
+  o.protocolVersion = protocolVersion_;
   o.connectTimeout = options_.connectTimeout;
   o.maxFrameBody = options_.bounds.maxFrameBytes();
   o.checkCertificate = [knownHosts = KnownHosts(options_.knownHostsFile), host = options_.hostLabel,
@@ -153,6 +154,15 @@ void Session::onLinkUp(const net::LinkUp& up) {
 }
 
 void Session::onLinkDown(const net::LinkDown& down) {
+  // A host of an older protocol refuses the newest one: speak its own.
+  if (down.versionRefused && phase_ == Phase::Connecting && protocolVersion_ > net::kOldestProtocolVersion) {
+    log("the host speaks an older protocol: connecting again with version " +
+        std::to_string(net::kOldestProtocolVersion));
+    protocolVersion_ = net::kOldestProtocolVersion;
+    hostSays_.clear();
+    connector_.reset();
+    return connect();
+  }
   if (phase_ == Phase::GameOver && options_.afterGame == AfterGame::Exit) return finish();
   const Trouble trouble = *certificateRefused_       ? Trouble::HostChanged
                           : phase_ == Phase::Connecting ? Trouble::Unreachable
@@ -184,6 +194,7 @@ void Session::onMessage(net::Message& message) {
                  [this](const net::PlugData& m) { onPlugData(m); },
                  [this](const net::DialogShow& m) { onDialogShow(m); },
                  [this](const net::InstanceEnd& m) { onInstanceEnd(m); },
+                 [this](const net::ResultNotice& m) { onResultNotice(m); },
                  [this](const net::Error& m) { hostSays_ = m.text; },
                  [](const net::Ping&) {},
                  [this](const auto& m) {
@@ -336,6 +347,7 @@ void Session::onGameStart(const net::GameStart& start) {
   snd::setSounds(std::move(sounds));
   game_ = start.instance;
   sentScore_.reset();
+  hostResult_.reset();
   log("game started: instance " + std::to_string(game_) + ", " +
       (start.delivery == net::Delivery::Delivered ? "client files delivered" : "cached client files current"));
   window_.setProgress(1, 1, "The game files are verified");
@@ -422,7 +434,14 @@ void Session::noteScore(const net::Bytes& bytes) {
   if (message.code() == smScore && message.score()) sentScore_ = *message.score();
 }
 
+void Session::onResultNotice(const net::ResultNotice& notice) {
+  if (notice.instance != game_ || game_ == 0) return;
+  log("the host's Top Ten: " + notice.text);
+  hostResult_ = notice.text;
+}
+
 std::string Session::gameOverText() const {
+  if (hostResult_) return "Game over. " + *hostResult_;
   if (!sentScore_) return "Game over without Exit: no score went to the host's Top Ten";
   return "Game over: you left with " + std::to_string(*sentScore_) +
          " credits, which enter the host's Top Ten if they find a place";

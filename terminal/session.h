@@ -124,6 +124,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onPlugData(const net::PlugData& data);
   void onDialogShow(const net::DialogShow& show);
   void onInstanceEnd(const net::InstanceEnd& end);
+  void onResultNotice(const net::ResultNotice& notice);
 
   bool loadClientModule(std::string& error);
   bool loadSounds(snd::SoundFiles& sounds, std::string& error);
@@ -164,6 +165,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<ClientLibrary> library_;
   std::uint32_t game_ = 0;
   std::optional<std::uint32_t> aliveGame_;  // PLUGINIT ran, PLUGDESTROY not yet
+  std::optional<std::string> hostResult_;   // the host's ResultNotice of this game
+  std::uint16_t protocolVersion_ = net::kProtocolVersion;  // offered in Hello
   std::optional<std::uint16_t> sentScore_;  // what this game's smScore told the host
   bool quitAfterGame_ = false;  // quitGame() waits for the host to end the game
   bool endPending_ = false;     // PLUGCOMMAND said 2 while a modal box ran

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "common/top_ten_table.h"
 #include "tests/e2e/loopback_world.h"
 
 namespace dm::test {
@@ -114,17 +115,45 @@ TEST_F(LoopbackGameTest, ClosingTheTerminalWindowMidGameAsksThenEndsTheGameAsIts
   EXPECT_NE(world.hostLog().find("ended by the terminal"), std::string::npos) << world.hostLog();
 }
 
-TEST_F(LoopbackGameTest, GameOverSaysWhatTheGameSentToTheTopTen) {
+struct ResultCase {
+  const char* name;
+  int highScores;  // entries of 60000 in the table before the game
+  std::string script;
+  std::string shown;  // what the terminal says at the game's end ("N": the credits)
+};
+
+TEST_F(LoopbackGameTest, GameOverSaysWhatTheHostsTopTenRecorded) {
+  const ResultCase cases[] = {
+      {"a place", 3, std::string(kFullGameScript), "Game over. Your N credits are number 4 in the Top Ten."},
+      {"no place", 10, std::string(kFullGameScript), "Game over. Your N credits did not reach the Top Ten (number 10 has 60000)."},
+      {"no Exit", 0, "wait game\nclick DealOrDraw\nclose-game\nwait gameover\n",
+       "Game over. No score went to the Top Ten: the game ended without Exit."},
+  };
+  for (const ResultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTopTenTable table;
+    for (int i = 0; i < c.highScores; ++i) table.InsertTopTen("high" + std::to_string(i), 60000);
+    ASSERT_TRUE(table.SaveTopTen(world.dataDir() + "/" + kTopTenFileName));
+    std::string out, err;
+    ASSERT_EQ(world.runTerminal("alice", c.script + "print state\n", {}, &out, &err), 0) << err;
+    std::string expected = "state " + c.shown;
+    if (auto n = expected.find(" N "); n != std::string::npos) expected.replace(n + 1, 1, std::to_string(printedCredits(out)));
+    EXPECT_NE(out.find(expected + "\n"), std::string::npos) << out;
+  }
+}
+
+TEST(LoopbackOlderHost, ATerminalPlaysOnAHostOfTheOlderProtocolAndSaysWhatItSent) {
+  LoopbackWorld world;
+  world.prepareHost();
+  world.startHost("127.0.0.1:0", {"--speak-protocol", "1"});
   std::string out, err;
-  ASSERT_EQ(world.runTerminal("alice", std::string(kFullGameScript) + "print state\n", {}, &out, &err), 0) << err;
+  ASSERT_EQ(world.runTerminal("bob", std::string(kFullGameScript) + "print state\n", {}, &out, &err), 0)
+      << err << world.hostLog();
+  EXPECT_NE(err.find("connecting again with version 1"), std::string::npos) << err;
   EXPECT_NE(out.find("state Game over: you left with " + std::to_string(printedCredits(out)) + " credits"),
             std::string::npos)
       << out;
-  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-game\nwait gameover\nprint state\n", {}, &out,
-                              &err),
-            0)
-      << err;
-  EXPECT_NE(out.find("state Game over without Exit: no score went to the host's Top Ten"), std::string::npos) << out;
+  EXPECT_EQ(world.hostLog().find("result of instance"), std::string::npos) << "no notice for version 1";
 }
 
 TEST_F(LoopbackGameTest, ATopTenDialogOpenWhenTheGameEndsClosesWithIt) {

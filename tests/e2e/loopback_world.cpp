@@ -84,12 +84,12 @@ void LoopbackWorld::writePasswordFile(const std::string& who) {
   std::ofstream(passwordFile(who)) << who << "-secret-1\n";
 }
 
-void LoopbackWorld::startHost(const std::string& listen) {
+void LoopbackWorld::startHost(const std::string& listen, const std::vector<std::string>& extraArgs) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  host_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{DM_HOST_PROGRAM, "serve", "--listen", listen, "--data", dataDir(), "--ready-fd", "3"},
-      environmentOf("host"), root() / "host", ready[1]);
+  std::vector<std::string> argv{DM_HOST_PROGRAM, "serve", "--listen", listen, "--data", dataDir(), "--ready-fd", "3"};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  host_ = std::make_unique<ChildProcess>(argv, environmentOf("host"), root() / "host", ready[1]);
   ::close(ready[1]);
   port_ = readReadyPort(ready[0]);
   ::close(ready[0]);

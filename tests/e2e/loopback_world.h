@@ -50,7 +50,7 @@ class LoopbackWorld {
   // `init` and the accounts alice, bob and carol (password "<name>-secret-1").
   void prepareHost();
   // Serves on `listen` ("127.0.0.1:0": a free port); waits until it listens.
-  void startHost(const std::string& listen = "127.0.0.1:0");
+  void startHost(const std::string& listen = "127.0.0.1:0", const std::vector<std::string>& extraArgs = {});
   void stopHost();
   std::string hostLog() const;
   // Points the terminals at another host (a fake one) on loopback.

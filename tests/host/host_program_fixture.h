@@ -57,8 +57,9 @@ class HostProgram : public ::testing::Test {
     ASSERT_TRUE(host_->listening()) << host_->log();
   }
 
-  std::unique_ptr<TestTerminal> loggedIn(const std::string& user, const std::string& password) {
-    auto t = std::make_unique<TestTerminal>(host_->port());
+  std::unique_ptr<TestTerminal> loggedIn(const std::string& user, const std::string& password,
+                                         std::uint16_t version = net::kOldestProtocolVersion) {
+    auto t = std::make_unique<TestTerminal>(host_->port(), net::TransportChoice::Auto, version);
     EXPECT_TRUE(t->up());
     net::LoginResult r = t->loginAsTold(user, password);
     EXPECT_EQ(r.status, LoginStatus::Accepted) << r.text;

@@ -154,12 +154,14 @@ TEST_F(HostProgram, IncompatibleProtocolVersionIsRefused) {
   serve();
   net::test::RawClient raw(host_->port());
   net::Hello h;
-  h.version = 2;
+  h.version = net::kProtocolVersion + 1;
   raw.send(h);
   auto error = raw.receive();
   ASSERT_TRUE(error && std::holds_alternative<net::Error>(*error));
   EXPECT_EQ(std::get<net::Error>(*error).code, net::ErrorCode::IncompatibleVersion);
-  EXPECT_NE(std::get<net::Error>(*error).text.find("protocol version 2 is not supported"), std::string::npos);
+  EXPECT_NE(std::get<net::Error>(*error).text.find("protocol version " + std::to_string(net::kProtocolVersion + 1) +
+                                                    " is not supported"),
+            std::string::npos);
 }
 
 TEST_F(HostProgram, ColdStartDeliversTheEightFilesInHandOutOrder) {
@@ -232,7 +234,7 @@ TEST_F(HostProgram, CacheReportWithAPathIsRefused) {
 // score, Top Ten dialog, close; the result lands in TOPBOARD.DAT.
 TEST_F(HostProgram, GameRoundTripWithTopTenDialogRecordsTheScore) {
   serve();
-  auto alice = loggedIn("alice", kAlicePassword);
+  auto alice = loggedIn("alice", kAlicePassword, net::kProtocolVersion);
   GameStartResult g = alice->startGame(cache("alice"));
   ASSERT_TRUE(g.started) << g.failure;
   std::uint32_t game = g.start.instance;
@@ -267,6 +269,13 @@ TEST_F(HostProgram, GameRoundTripWithTopTenDialogRecordsTheScore) {
   alice->sendPlug(game, smClose);
   EXPECT_EQ(alice->nextPlugCode(), smCloseAck);
   alice->send(net::InstanceEnd{game});
+  // A terminal of this protocol hears what the table took before the end.
+  auto notice = alice->next();
+  ASSERT_TRUE(notice && std::holds_alternative<net::ResultNotice>(*notice));
+  EXPECT_EQ(std::get<net::ResultNotice>(*notice).instance, game);
+  EXPECT_EQ(std::get<net::ResultNotice>(*notice).outcome, net::ResultOutcome::Recorded);
+  EXPECT_EQ(std::get<net::ResultNotice>(*notice).score, 1234);
+  EXPECT_EQ(std::get<net::ResultNotice>(*notice).place, 1);
   auto gameEnd = alice->next();
   ASSERT_TRUE(gameEnd && std::holds_alternative<net::InstanceEnd>(*gameEnd));
   EXPECT_EQ(std::get<net::InstanceEnd>(*gameEnd).instance, game);

@@ -12,8 +12,9 @@ namespace dm::host::test {
 
 namespace {
 
-net::ConnectOptions optionsFor(std::uint16_t port, net::TransportChoice transport) {
+net::ConnectOptions optionsFor(std::uint16_t port, net::TransportChoice transport, std::uint16_t version) {
   net::ConnectOptions o;
+  o.protocolVersion = version;
   o.host = "127.0.0.1";
   o.port = port;
   o.transport = transport;
@@ -32,8 +33,8 @@ std::string versionString(const std::vector<std::uint8_t>& info, const char* key
 
 }  // namespace
 
-TestTerminal::TestTerminal(std::uint16_t port, net::TransportChoice transport)
-    : connector_(optionsFor(port, transport), [this](net::LinkEvent&& e) { events_.push(std::move(e)); }) {}
+TestTerminal::TestTerminal(std::uint16_t port, net::TransportChoice transport, std::uint16_t version)
+    : connector_(optionsFor(port, transport, version), [this](net::LinkEvent&& e) { events_.push(std::move(e)); }) {}
 
 bool TestTerminal::up() {
   auto e = events_.pop();

@@ -27,7 +27,10 @@ struct GameStartResult {
 
 class TestTerminal {
  public:
-  explicit TestTerminal(std::uint16_t port, net::TransportChoice transport = net::TransportChoice::Auto);
+  // It offers protocol `version`: by default the oldest, as a terminal from
+  // before the result notice does.
+  explicit TestTerminal(std::uint16_t port, net::TransportChoice transport = net::TransportChoice::Auto,
+                        std::uint16_t version = net::kOldestProtocolVersion);
 
   // The next event must be LinkUp.
   bool up();

@@ -36,6 +36,7 @@ std::vector<Message> samples() {
       Error{ErrorCode::MissingFile, "client file cpvp4.wav is missing on the host"},
       Ping{},
       LoginRetry{RetryReason::Throttled, 1500, "too many failed logins"},
+      ResultNotice{7, ResultOutcome::Recorded, 190, 3, "Your 190 credits are number 3 in the Top Ten."},
   };
 }
 
@@ -217,15 +218,30 @@ std::vector<Golden> version1Frames() {
   };
 }
 
+// Version 2: what it adds to version 1.
+std::vector<Golden> version2Frames() {
+  return {
+      {Hello{2, "dm"}, "01 | 0a000000 | 444d4e50 | 0200 | 0200 646d"},
+      {ResultNotice{7, ResultOutcome::NoPlace, 0x00BE, 0, "x"},
+       "13 | 0b000000 | 07000000 | 02 | be00 | 00 | 0100 78"},
+  };
+}
+
+std::vector<Golden> pinnedFrames() {
+  auto all = version1Frames();
+  for (auto& g : version2Frames()) all.push_back(std::move(g));
+  return all;
+}
+
 TEST(MessagesVersion1, EveryKindIsWrittenAsPinned) {
-  for (const Golden& g : version1Frames()) {
+  for (const Golden& g : pinnedFrames()) {
     SCOPED_TRACE(frameKindName(kindOf(g.message)));
     EXPECT_EQ(encodeFrame(g.message), hex(g.frame));
   }
 }
 
 TEST(MessagesVersion1, EveryPinnedFrameIsReadBackToTheSameMessage) {
-  for (const Golden& g : version1Frames()) {
+  for (const Golden& g : pinnedFrames()) {
     SCOPED_TRACE(frameKindName(kindOf(g.message)));
     const Bytes frame = hex(g.frame);
     Decoded d = decode(Frame{static_cast<FrameKind>(frame[0]), Bytes(frame.begin() + kFrameHeaderSize, frame.end())});
@@ -238,7 +254,7 @@ TEST(MessagesVersion1, EveryPinnedFrameIsReadBackToTheSameMessage) {
 // A new kind needs its pinned frame above before it can pass.
 TEST(MessagesVersion1, EveryKindHasAPinnedFrame) {
   std::set<std::size_t> pinned;
-  for (const Golden& g : version1Frames()) pinned.insert(g.message.index());
+  for (const Golden& g : pinnedFrames()) pinned.insert(g.message.index());
   EXPECT_EQ(pinned.size(), std::variant_size_v<Message>);
 }
 
@@ -253,7 +269,18 @@ TEST(Hello, AnotherVersionIsReadAndRefusedWithBothNumbers) {
   auto problem = helloProblem(std::get<Hello>(*d.message));
   ASSERT_TRUE(problem);
   EXPECT_NE(problem->find("protocol version 7 is not supported"), std::string::npos) << *problem;
-  EXPECT_NE(problem->find("speaks version 1"), std::string::npos) << *problem;
+  EXPECT_NE(problem->find("speaks versions 1 to 2"), std::string::npos) << *problem;
+}
+
+TEST(Hello, EveryVersionFromTheOldestToTheNewestIsSpoken) {
+  for (std::uint16_t v = kOldestProtocolVersion; v <= kProtocolVersion; ++v) {
+    Decoded d = decode(encode(Hello{v, "dm"}));
+    ASSERT_TRUE(d.message) << d.reason;
+    EXPECT_EQ(std::get<Hello>(*d.message).program, "dm");
+    EXPECT_FALSE(helloProblem(std::get<Hello>(*d.message))) << "version " << v;
+  }
+  EXPECT_TRUE(helloProblem(Hello{0, "dm"}));
+  EXPECT_TRUE(helloProblem(Hello{kProtocolVersion + 1, "dm"}));
 }
 
 TEST(Hello, WrongMagicIsNotADrawmasterPeer) {
