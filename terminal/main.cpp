@@ -74,6 +74,27 @@ using Attempt = std::function<std::optional<SessionOptions>(std::string& error)>
 
 enum class Choice { None, Retry, Quit };
 
+// Shows what went wrong until the player picks Retry or Quit (or the window's
+// close); `step` runs after each event (the script, if any).
+Choice askInWindow(TerminalWindow& window, Trouble trouble, const std::string& line,
+                   const std::function<bool()>& step) {
+  Choice choice = Choice::None;
+  window.onRetry = [&choice] { choice = Choice::Retry; };
+  window.onClose = [&choice](dm::ui::Form&, dm::ui::CloseAction& action) {
+    action = dm::ui::CloseAction::caHide;
+    choice = Choice::Quit;
+  };
+  window.showTrouble(trouble, line);
+  dm::ui::app().pumpUntil([&] {
+    if (!step()) choice = Choice::Quit;
+    return choice != Choice::None;
+  });
+  window.clearTrouble();
+  window.onRetry = nullptr;
+  window.onClose = nullptr;
+  return choice;
+}
+
 // One session and, in a window, what went wrong with it until the player picks
 // Retry or Quit. The exit status of the attempt; `retry` set when it is wanted.
 int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow& window,
@@ -106,20 +127,20 @@ int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow&
     return session->done();
   });
   session->release();
+  window.onClose = nullptr;
+  window.onRetry = nullptr;
+  window.gameRunning = nullptr;
+  window.onQuitGame = nullptr;
   const int status = session->exitStatus();
   if (status == 0) return 0;
   std::cerr << "drawmaster: " << session->failure() << std::endl;
   // A script that has ended (or failed) has nobody left to answer the window.
   const bool asked = !headless && choice == Choice::None && (!script || (!script->finished() && !script->failed()));
   if (!asked) return status;
-  window.showTrouble(session->trouble(), session->failure());
-  dm::ui::app().pumpUntil([&] {
-    if (script) script->run(*session, window);
-    if (script && script->failed()) choice = Choice::Quit;
-    return choice != Choice::None;
-  });
-  window.clearTrouble();
-  retry = choice == Choice::Retry;
+  retry = askInWindow(window, session->trouble(), session->failure(), [&] {
+            if (script) script->run(*session, window);
+            return !script || !script->failed();
+          }) == Choice::Retry;
   return status;
 }
 
@@ -139,7 +160,14 @@ int runSession(const Attempt& attempt, const Settings& settings) {
     retry = false;
     std::string error;
     auto options = attempt(error);
-    if (!options) return fatal(error);
+    if (!options) {
+      // Something on this computer: said in the window too, when a player is there to read it.
+      const int status = fatal(error);
+      if (app.backendKind() == dm::ui::BackendKind::Headless || script) return status;
+      retry = askInWindow(window, Trouble::Local, error, [] { return true; }) == Choice::Retry;
+      if (!retry) return status;
+      continue;
+    }
     status = runAttempt(std::move(*options), settings, window, script, retry);
   }
   return status;
@@ -194,17 +222,18 @@ int connectCommand(const std::vector<std::string>& positional, const Settings& s
 int playCommand(const std::vector<std::string>& positional, const Settings& settings) {
   if (!positional.empty()) return usageError("play takes no argument '" + positional[0] + "'");
   if (auto problem = chooseDisplay()) return fatal(*problem);
-  const std::string program = findHostProgram(settings.hostProgram);
-  if (program.empty()) {
-    return fatal(settings.hostProgram.empty()
-                     ? "cannot find drawmaster-host beside drawmaster: build it, or give --host-program PATH"
-                     : "--host-program " + settings.hostProgram + " is not an executable file");
-  }
   // Each attempt has a private host of its own, started afresh.
   std::unique_ptr<PrivateHost> host;
   return runSession(
       [&](std::string& error) -> std::optional<SessionOptions> {
         host.reset();
+        const std::string program = findHostProgram(settings.hostProgram);
+        if (program.empty()) {
+          error = settings.hostProgram.empty()
+                      ? "cannot find drawmaster-host beside drawmaster: build it, or give --host-program PATH"
+                      : "--host-program " + settings.hostProgram + " is not an executable file";
+          return std::nullopt;
+        }
         host = PrivateHost::start({program, settings.playDataDir, localHandle(settings.user)}, error);
         if (!host) return std::nullopt;
         SessionOptions o;

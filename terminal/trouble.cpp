@@ -22,6 +22,8 @@ Advice adviceFor(Trouble trouble) {
     case Trouble::HostFault:
       return {"The host sent something this program cannot use",
               "Press Retry, or Quit and tell the host's owner what the line below says."};
+    case Trouble::Local:
+      return {"The game cannot start on this computer", "The line below says why. Put it right, then press Retry."};
     case Trouble::Script: return {"The test script stopped", "See its line below."};
   }
   return {};

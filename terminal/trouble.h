@@ -16,6 +16,7 @@ enum class Trouble {
   LinkLost,      // the link went down after login
   BadGameFiles,  // the signed bundle or a delivered file did not verify
   HostFault,     // the host sent what this terminal cannot use
+  Local,         // this computer: no host program, a folder that cannot be made
   Script,        // a test script's step failed
 };
 

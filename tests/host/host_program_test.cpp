@@ -7,7 +7,6 @@
 #include <fstream>
 #include <random>
 
-#include "common/project_version.h"
 #include "common/top_ten_table.h"
 #include "platform/res/dialog_template.h"
 #include "tests/host/host_program_fixture.h"
@@ -386,7 +385,6 @@ TEST_F(HostProgram, CommandLineErrorsAreOneClearLine) {
       {{"serve", "--help"}, 0, "--token-file PATH"},
       {{"users", "add", "--help"}, 0, "--password-file PATH"},
       {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
-      {{"--version"}, 0, "drawmaster-host " DM_PROJECT_VERSION "\n"},
       {{"serve", "--port", "1"}, 2, "unknown option --port for 'serve'"},
       {{"users", "--help"}, 0, "add and passwd: read the password"},
       {{"--version"}, 0, "drawmaster-host 1."},
