@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "common/project_version.h"
 #include "common/plug_message.h"
+#include "common/project_version.h"
 #include "platform/platform_abi.h"
 #include "platform/sound/sound.h"
 #include "terminal/host_address.h"
@@ -430,7 +430,8 @@ void Session::closeGameDialogs() {
 // The game tells the host the credits it leaves with (smScore) only on Exit;
 // that score is all the host's Top Ten can take from this game.
 void Session::noteScore(const net::Bytes& bytes) {
-  const PlugMessageReader message(bytes.data(), static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF)));
+  const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
+  const PlugMessageReader message(bytes.data(), length);
   if (message.code() == smScore && message.score()) sentScore_ = *message.score();
 }
 
@@ -456,7 +457,7 @@ void Session::onInstanceEnd(const net::InstanceEnd& end) {
   }
   game_ = 0;
   closeGameDialogs();
-  log("game over: the host has recorded the result");
+  log("game over: " + (hostResult_ ? *hostResult_ : std::string("the host has ended the game")));
   if (quitAfterGame_) return finish();
   setPhase(Phase::GameOver, gameOverText());
   window_.comeBack();

@@ -108,8 +108,9 @@ TEST(XvfbTerminalTest, AWrongPasswordIsShownInTheWindowWithRetryAndQuit) {
   EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-wrong-password.png", shot), "");
   terminal->tell("go");
   EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
-  const auto lines = linesOf(terminal->err());
-  ASSERT_FALSE(lines.empty());
+  // The program's own lines (a sanitizer build adds its report after them).
+  const auto lines = linesStartingWith(terminal->err(), "drawmaster: ");
+  ASSERT_FALSE(lines.empty()) << terminal->err();
   EXPECT_EQ(lines.back(), "drawmaster: login refused: wrong user name or password") << "one line for scripts";
   EXPECT_EQ(linesStartingWith(terminal->err(), "drawmaster: login refused").size(), 1u) << terminal->err();
 }
