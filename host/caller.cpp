@@ -426,18 +426,24 @@ void Caller::onDialogClosed(std::uint32_t inst) {
 
 void Caller::sendToTerminal(const net::Message& message) {
   if (auto* d = std::get_if<net::DialogShow>(&message)) dialogs_.insert(d->instance);
+  // The game's InstanceEnd goes out once its result is in the table: what the
+  // table holds then is what the notice before it tells.
+  if (auto* e = std::get_if<net::InstanceEnd>(&message); e && endedGame_ && e->instance == *endedGame_) {
+    if (version_ >= net::kResultNoticeVersion && state_ != State::Gone) {
+      const net::ResultNotice notice = resultOf(e->instance);
+      log("result of instance " + std::to_string(e->instance) + ": " + notice.text);
+      session_->send(notice);
+    }
+    endedGame_.reset();
+    gameScore_.reset();
+  }
   session_->send(message);
 }
 
 void Caller::instanceEnded(std::uint32_t inst) {
   dialogs_.erase(inst);
   if (inst == game_) {
-    if (version_ >= net::kResultNoticeVersion && state_ != State::Gone) {
-      const net::ResultNotice notice = resultOf(inst);
-      log("result of instance " + std::to_string(inst) + ": " + notice.text);
-      session_->send(notice);
-    }
-    gameScore_.reset();
+    endedGame_ = inst;
     game_ = 0;
     hostMetrics().gamesEnded.add();
     delivery_.reset();

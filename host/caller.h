@@ -80,6 +80,7 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   std::uint32_t game_ = 0;
   std::uint16_t version_ = net::kOldestProtocolVersion;  // spoken with this terminal
   std::optional<std::uint16_t> gameScore_;  // the game's last smScore, as pitboss.dll keeps it
+  std::optional<std::uint32_t> endedGame_;  // its InstanceEnd waits for its result to be safe
   net::GameStart gameStart_;
   std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
   std::unique_ptr<FileDelivery> delivery_;
