@@ -146,7 +146,8 @@ bool Script::runStep(const Step& s, Session& session, TerminalWindow& window) {
     if (a == "gameover") return session.phase() == Phase::GameOver;
     if (a == "trouble") return window.trouble() != Trouble::None;
     if (a == "login") return session.phase() == Phase::LoginForm && window.loginShown();
-    return failStep("wait for what: game, dialog, gameover, trouble or login");
+    if (a == "countdown") return window.countingDown();
+    return failStep("wait for what: game, dialog, gameover, trouble, login or countdown");
   }
   if (s.command == "click") {
     ui::Form* game = session.gameWindow();

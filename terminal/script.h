@@ -3,9 +3,10 @@
 // a comment; a command runs once everything before it has run, a `wait` when
 // its condition holds. Output goes to standard output, one line each.
 //
-//   wait game|dialog|gameover|trouble|login  until the game window, a host
-//                                dialog, the game's end, the terminal window
-//                                showing what went wrong, or its login form
+//   wait game|dialog|gameover|trouble|login|countdown  until the game window, a
+//                                host dialog, the game's end, the terminal window
+//                                showing what went wrong, its login form, or its
+//                                countdown to a login tried again
 //   click NAME                   clicks the game window's control NAME (headless:
 //                                injected input; SDL: mouse events pushed to SDL)
 //   click-dialog-ok              clicks the host dialog's OK button

@@ -212,10 +212,11 @@ void Session::onLoginResult(const net::LoginResult& result) {
                                         static_cast<std::uint32_t>(LoginRetry::kBusyWithoutTime.count()), result.text});
   }
   loginRetry_.settled();
+  window_.stopCountdown();
   wipe(options_.secret);
   if (result.status != net::LoginStatus::Accepted) {
     return fail("login refused: " + (result.text.empty() ? std::string("wrong user name or password") : result.text),
-                result.status == net::LoginStatus::Busy ? Trouble::HostBusy : Trouble::LoginRefused);
+                Trouble::LoginRefused);
   }
   handle_ = result.text;
   log("logged in as " + handle_);
@@ -228,10 +229,11 @@ void Session::onLoginRetry(const net::LoginRetry& retry) {
   auto wait = loginRetry_.answered(LoginRetry::Millis(ui::app().now()), retry);
   if (!wait) {
     return fail("login refused: " + retry.text + ", still after " + std::to_string(loginRetry_.maxTries()) +
-                " tries");
+                    " tries",
+                Trouble::HostBusy);
   }
   log("the host says: " + retry.text + "; trying again in " + std::to_string(wait->count()) + " ms");
-  window_.setState(retry.text.empty() ? "Waiting to log in" : "Waiting to log in: " + retry.text);
+  window_.showCountdown(retry.text, ui::app().now() + wait->count());
   // Real time, not the UI clock: the wait is the host's, whatever clock the UI runs on.
   if (connector_) connector_->sendLater(net::Login{options_.method, options_.user, options_.secret}, *wait);
 }

@@ -97,6 +97,9 @@ TerminalWindow::TerminalWindow() {
   askTimer_.setEnabled(false);
   askTimer_.setInterval(kAskToQuitMs);
   askTimer_.onTimer = [this](ui::Timer&) { stopAsking(); };
+  countdownTimer_.setEnabled(false);
+  countdownTimer_.setInterval(250);
+  countdownTimer_.onTimer = [this](ui::Timer&) { showCountdown(countdownText_, countdownTo_); };
   for (const auto& c : children())
     if (c.get() != state_ && c.get() != quit_) fullOnly_.emplace_back(c.get(), false);
 }
@@ -141,6 +144,7 @@ void TerminalWindow::offerPlayAgain(bool on) { playAgain_->setVisible(on); }
 
 void TerminalWindow::showTrouble(Trouble trouble, const std::string& line) {
   trouble_ = trouble;
+  countdownTimer_.setEnabled(false);
   const Advice advice = adviceFor(trouble);
   comeBack();
   state_->setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 13, kTroubleInk});
@@ -166,6 +170,21 @@ void TerminalWindow::showLogin(const RememberedLogin& offer) {
 void TerminalWindow::hideLogin() {
   login_->setVisible(false);
   logIn_->setVisible(false);
+}
+
+void TerminalWindow::showCountdown(const std::string& hostSays, ui::Millis at) {
+  countdownText_ = hostSays;
+  countdownTo_ = at;
+  const ui::Millis left = std::max<ui::Millis>(0, at - ui::app().now());
+  const std::string when = left == 0 ? "now" : "in " + std::to_string((left + 999) / 1000) + " s";
+  state_->setCaption("The host asks to wait: trying again " + when);
+  detail_->setCaption(hostSays.empty() ? "The host is busy; nothing to do but wait." : "The host says: " + hostSays);
+  countdownTimer_.setEnabled(left > 0);
+}
+
+void TerminalWindow::stopCountdown() {
+  countdownTimer_.setEnabled(false);
+  detail_->setCaption("");
 }
 
 void TerminalWindow::askToQuit() {

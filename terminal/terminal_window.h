@@ -37,6 +37,11 @@ class TerminalWindow : public ui::Form {
   // and offers Retry beside Quit; clearTrouble() takes it all away again.
   void showTrouble(Trouble trouble, const std::string& line);
   void clearTrouble();
+  // "The host asks to wait: trying again in N s", counted down each second
+  // until `at` (UI clock) or stopCountdown().
+  void showCountdown(const std::string& hostSays, ui::Millis at);
+  void stopCountdown();
+  bool countingDown() const { return countdownTimer_.enabled(); }
   // The login form over the status lines, with "Log in" beside Quit.
   void showLogin(const RememberedLogin& offer);
   void hideLogin();
@@ -86,6 +91,9 @@ class TerminalWindow : public ui::Form {
   Trouble trouble_ = Trouble::None;
   ui::Button* keepPlaying_ = nullptr;
   ui::Timer askTimer_;
+  ui::Timer countdownTimer_;
+  ui::Millis countdownTo_ = 0;
+  std::string countdownText_;
   bool askingToQuit_ = false;
   std::function<void()> onKeepPlaying_;
   std::string stateBeforeAsking_;

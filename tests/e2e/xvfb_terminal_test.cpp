@@ -4,6 +4,7 @@
 // go to $DM_ARTIFACTS.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "tests/common/temp_dir.h"
 #include "tests/dealdesk/plug/x_window.h"
 #include "tests/e2e/display_run.h"
+#include "tests/e2e/fake_host.h"
 #include "tests/e2e/loopback_world.h"
 #include "tests/e2e/virtual_screen.h"
 
@@ -228,6 +230,41 @@ TEST(XvfbTerminalTest, AWholeHandPlayedWithTheKeyboard) {
   EXPECT_EQ(linesStartingWith(terminal->out(), "credits"), std::vector<std::string>{"credits 190"});
   EXPECT_EQ(linesStartingWith(terminal->out(), "holds"),
             (std::vector<std::string>{"holds 10100", "holds 10100", "holds 00000"}));
+}
+
+
+TEST(XvfbTerminalTest, AHostThatAsksToWaitShowsACountdownAndIsTriedAgainByItself) {
+  if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";
+  std::atomic<int> logins{0};
+  FakeHost host([&](FakePeer& peer) {
+    if (!peer.expect<net::Hello>()) return;
+    peer.send(net::Hello{net::kProtocolVersion, "fake-host"});
+    if (!peer.expect<net::Login>()) return;
+    ++logins;
+    peer.send(net::LoginRetry{net::RetryReason::Busy, 3000, "all password checks are taken"});
+    if (!peer.expect<net::Login>()) return;
+    ++logins;
+    peer.send(net::Error{net::ErrorCode::Refused, "closing for the test"});
+  });
+  TempDir dir;
+  const fs::path password = dir.path() / "alice.password";
+  std::ofstream(password) << "alice-secret-1\n";
+  const fs::path script = dir.path() / "wait.script";
+  std::ofstream(script) << "wait countdown\nadvance 300\nprint state\nprint windows\nsay waiting\npause\n"
+                           "wait trouble\nclick-terminal quit\n";
+  auto terminal = startOnDisplay({"connect", "127.0.0.1:" + std::to_string(host.port()), "--user", "alice",
+                                  "--password-file", password.string(), "--script", script.string()},
+                                 std::getenv("DM_XVFB_DISPLAY"), dir.path());
+  ASSERT_TRUE(terminal->waitForLine("waiting", 30s)) << terminal->err();
+  const auto states = linesStartingWith(terminal->out(), "state The host asks to wait: trying again in ");
+  ASSERT_EQ(states.size(), 1u) << terminal->out();
+  auto windows = windowsIn(terminal->out());
+  const gfx::Picture shot = windowShot(windows["terminal"]);
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(gfx::writePng(artefactDir() / "busy-host-countdown.png", shot), "");
+  terminal->tell("go");
+  EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
+  EXPECT_EQ(logins.load(), 2) << "tried again by itself";
 }
 
 }  // namespace
