@@ -107,7 +107,7 @@ TEST(XvfbTerminalTest, AWrongPasswordIsShownInTheWindowWithRetryAndQuit) {
   EXPECT_FALSE(windows.count("game"));
   const gfx::Picture shot = windowShot(windows["terminal"]);
   ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-wrong-password.png", shot), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-wrong-password.png", shot), std::nullopt);
   terminal->tell("go");
   EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
   // The program's own lines (a sanitizer build adds its report after them).
@@ -139,7 +139,7 @@ TEST(XvfbTerminalTest, AHostThatDropsMidGameIsShownInTheWindow) {
   EXPECT_FALSE(windows.count("game")) << "the game window went with the link";
   const gfx::Picture shot = windowShot(windows["terminal"]);
   ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-host-dropped.png", shot), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "trouble-host-dropped.png", shot), std::nullopt);
   terminal->tell("go");
   EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
 }
@@ -165,7 +165,7 @@ TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
   ASSERT_TRUE(windows.count("terminal"));
   const gfx::Picture shot = windowShot(windows["terminal"]);
   ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(gfx::writePng(artefactDir() / "login-form.png", shot), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "login-form.png", shot), std::nullopt);
   terminal->tell("go");
   ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->err();
   EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
@@ -209,8 +209,8 @@ TEST(XvfbTerminalTest, ADenseScreenGetsEveryWindowAt2xWithTheMouseMappedBack) {
   const gfx::Picture shot = xScreenshot(screen.display().c_str(), windows["game"].x11, game.width(), game.height());
   ASSERT_FALSE(shot.empty());
   EXPECT_TRUE(nearestNeighbourAt2x(shot));
-  EXPECT_EQ(gfx::writePng(artefactDir() / "scale-2x-game.png", shot), "");
-  EXPECT_EQ(gfx::writePng(artefactDir() / "scale-2x-screen.png", xScreenshot(screen.display().c_str())), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "scale-2x-game.png", shot), std::nullopt);
+  EXPECT_EQ(gfx::writePng(artefactDir() / "scale-2x-screen.png", xScreenshot(screen.display().c_str())), std::nullopt);
   terminal->tell("go");
   EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
 }
@@ -261,7 +261,7 @@ TEST(XvfbTerminalTest, AHostThatAsksToWaitShowsACountdownAndIsTriedAgainByItself
   auto windows = windowsIn(terminal->out());
   const gfx::Picture shot = windowShot(windows["terminal"]);
   ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(gfx::writePng(artefactDir() / "busy-host-countdown.png", shot), "");
+  EXPECT_EQ(gfx::writePng(artefactDir() / "busy-host-countdown.png", shot), std::nullopt);
   terminal->tell("go");
   EXPECT_EQ(terminal->wait(30s), 1) << terminal->err();
   EXPECT_EQ(logins.load(), 2) << "tried again by itself";

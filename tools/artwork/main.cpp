@@ -77,9 +77,9 @@ int writeIcon(const std::filesystem::path& file, int scale) {
     dm::gfx::Picture big(icon.width() * scale, icon.height() * scale);
     for (int y = 0; y < big.height(); ++y)
       for (int x = 0; x < big.width(); ++x) big.at(x, y) = icon.at(x / scale, y / scale);
-    const std::string error = dm::gfx::writePng(file, big);
-    if (!error.empty()) std::fprintf(stderr, "dm_artwork: %s\n", error.c_str());
-    return error.empty() ? 0 : 1;
+    const auto error = dm::gfx::writePng(file, big);
+    if (error) std::fprintf(stderr, "dm_artwork: %s\n", error->c_str());
+    return error ? 1 : 0;
   }
   std::fprintf(stderr, "dm_artwork: the catalogue holds no window icon\n");
   return 1;
