@@ -4,6 +4,10 @@
 
 #include "host/listen_address.h"
 
+#include <algorithm>
+
+#include <asio/ip/address.hpp>
+
 namespace dm::host {
 
 namespace {
@@ -26,6 +30,23 @@ cfg::OptionSetter<Settings> addressValue(std::string Settings::*field) {
     s.*field = value;
     return std::nullopt;
   };
+}
+
+// A comma-separated list of IP addresses.
+std::optional<std::string> setProxyRelays(Settings& s, const std::string& value) {
+  std::vector<std::string> relays;
+  std::size_t begin = 0;
+  while (begin <= value.size()) {
+    std::size_t end = std::min(value.find(',', begin), value.size());
+    std::string one = value.substr(begin, end - begin);
+    asio::error_code ec;
+    asio::ip::make_address(one, ec);
+    if (ec) return "'" + one + "' is not an IP address (give the relays' addresses, comma-separated)";
+    relays.push_back(one);
+    begin = end + 1;
+  }
+  s.proxyRelays = std::move(relays);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -83,6 +104,11 @@ const cfg::OptionTable<Settings>& hostOptions() {
         "anyone who reaches it can read them, so keep it on loopback or a private network",
         "serve"},
        addressValue(&S::metrics)},
+      {{"proxy-protocol", "ADDRESSES",
+        "callers come through these relays (comma-separated IP addresses), each link opening with a PROXY "
+        "protocol v2 header that names the caller; links from anywhere else are closed",
+        "serve"},
+       setProxyRelays},
       {{"modules", "DIR", "folder of pitboss.dll and topboard.dll (default <program>/../modules)", "serve"},
        cfg::textValue(&S::modulesDir)},
       {{"login-timeout", "T", "time allowed from connecting to logging in (default 10s)", "serve"},

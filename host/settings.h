@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace dm::host {
 
@@ -37,6 +38,7 @@ struct Settings {
   int newestProtocol = 2;  // serve, test hook: refuse newer Hellos, as an older host does
   std::string passwordFile;  // users: the password is its first line
   std::string metrics;       // serve: where the metrics page listens; empty: nowhere
+  std::vector<std::string> proxyRelays;  // serve: relays whose PROXY protocol header names the caller
   std::string configFile;    // the config file named by --config, if any
   bool rebuildTop = false;   // top: rebuild the table from the results journal first
   std::string resultsUser;   // results: only this handle

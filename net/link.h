@@ -57,16 +57,20 @@ class Link {
     socket().close(ignored);
   }
 
-  // "address:port" of the other end, or "unknown" once the socket is closed.
+  // "address:port" of the other end, or "unknown" once the socket is closed;
+  // the caller a trusted relay named, once told.
   std::string peer() {
+    if (!relayedPeer_.empty()) return relayedPeer_;
     asio::error_code ec;
     auto ep = socket().remote_endpoint(ec);
     if (ec) return "unknown";
     return ep.address().to_string() + ":" + std::to_string(ep.port());
   }
+  void setRelayedPeer(std::string peer) { relayedPeer_ = std::move(peer); }
 
  private:
   std::variant<Socket, TlsStream> stream_;
+  std::string relayedPeer_;
 };
 
 }  // namespace dm::net

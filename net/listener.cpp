@@ -1,5 +1,9 @@
 #include "net/listener.h"
 
+#include <algorithm>
+
+#include "net/proxy_header.h"
+
 namespace dm::net {
 
 namespace {
@@ -84,18 +88,12 @@ void Listener::onAccept(const asio::error_code& ec, Link::Socket socket) {
   asio::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   auto shared = std::make_shared<Link::Socket>(std::move(socket));
-  std::shared_ptr<Admission> admission;
-  if (options_.gate) {
-    std::string why;
-    admission = options_.gate->admit(addressOf(*shared).to_string(), why);
-    if (!admission) {
-      std::string peer = peerOf(*shared);
-      shared->close(ignored);
-      if (callbacks_.onRefused) callbacks_.onRefused(peer, why);
-      return acceptNext();
-    }
+  Origin origin{addressOf(*shared), peerOf(*shared)};
+  if (options_.proxyRelays.empty()) {
+    admit(shared, std::move(origin));
+  } else {
+    readProxyHeader(shared, std::move(origin));
   }
-  sniff(shared, std::move(admission));
   acceptNext();
 }
 
@@ -115,7 +113,83 @@ void Listener::backOff(const asio::error_code& ec) {
   });
 }
 
-void Listener::sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admission> admission) {
+void Listener::refuse(Link::Socket& socket, const std::string& peer, const std::string& why) {
+  asio::error_code ignored;
+  socket.close(ignored);
+  if (callbacks_.onRefused) callbacks_.onRefused(peer, why);
+}
+
+Link Listener::linkOf(Link link, const Origin& origin) {
+  if (origin.relayed) link.setRelayedPeer(origin.peer);
+  return link;
+}
+
+void Listener::admit(std::shared_ptr<Link::Socket> socket, Origin origin) {
+  std::shared_ptr<Admission> admission;
+  if (options_.gate) {
+    std::string why;
+    admission = options_.gate->admit(origin.address.to_string(), why);
+    if (!admission) return refuse(*socket, origin.peer, why);
+  }
+  sniff(std::move(socket), std::move(admission), std::move(origin));
+}
+
+// The relay's header is read whole before anything else, within the handshake
+// time, so the gate and the log see the caller it names.
+void Listener::readProxyHeader(std::shared_ptr<Link::Socket> socket, Origin relay) {
+  const auto& relays = options_.proxyRelays;
+  if (std::find(relays.begin(), relays.end(), relay.address) == relays.end()) {
+    return refuse(*socket, relay.peer, "not a trusted PROXY protocol relay: links here come through the relays only");
+  }
+  auto timer = std::make_shared<asio::steady_timer>(io_, options_.handshakeTimeout);
+  timer->async_wait([socket](const asio::error_code& ec) {
+    if (!ec) {
+      asio::error_code ignored;
+      socket->close(ignored);
+    }
+  });
+  auto header = std::make_shared<Bytes>(kProxyHeaderFixedSize);
+  readProxyBytes(std::move(socket), std::move(timer), std::move(header), 0, std::move(relay));
+}
+
+// Reads the header from `have` bytes up to its size as known so far.
+void Listener::readProxyBytes(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
+                              std::shared_ptr<Bytes> header, std::size_t have, Origin relay) {
+  auto self = shared_from_this();
+  auto* into = header->data() + have;
+  const std::size_t want = header->size() - have;
+  asio::async_read(*socket, asio::buffer(into, want),
+                   [self, socket, timer, header, relay](const asio::error_code& ec, std::size_t) {
+                     self->onProxyBytes(ec, socket, timer, header, relay);
+                   });
+}
+
+void Listener::onProxyBytes(const asio::error_code& ec, std::shared_ptr<Link::Socket> socket,
+                            std::shared_ptr<asio::steady_timer> timer, std::shared_ptr<Bytes> header, Origin relay) {
+  if (ec) {
+    timer->cancel();
+    return refuse(*socket, relay.peer,
+                  ec == asio::error::operation_aborted ? "no whole PROXY protocol header within the handshake time"
+                                                       : "closed before a whole PROXY protocol header");
+  }
+  ProxyParse p = parseProxyHeader(*header);
+  if (p.status == ProxyStatus::NeedMore) {
+    const std::size_t have = header->size();
+    header->resize(p.used);
+    return readProxyBytes(std::move(socket), std::move(timer), std::move(header), have, std::move(relay));
+  }
+  timer->cancel();
+  if (p.status == ProxyStatus::Bad) return refuse(*socket, relay.peer, "malformed PROXY protocol header: " + p.reason);
+  Origin origin = relay;
+  if (p.source) {
+    asio::ip::address a = p.source->address();
+    if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+    origin = {a, a.to_string() + ":" + std::to_string(p.source->port()), true};
+  }
+  admit(std::move(socket), std::move(origin));
+}
+
+void Listener::sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admission> admission, Origin origin) {
   closeOnEvict(admission.get(), socket);
   auto timer = std::make_shared<asio::steady_timer>(io_, options_.handshakeTimeout);
   timer->async_wait([socket](const asio::error_code& ec) {
@@ -128,31 +202,28 @@ void Listener::sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admis
   auto self = shared_from_this();
   socket->async_receive(
       asio::buffer(first.get(), 1), asio::socket_base::message_peek,
-      [self, socket, timer, first, admission](const asio::error_code& ec, std::size_t n) {
-        std::string peer = peerOf(*socket);
+      [self, socket, timer, first, admission, origin](const asio::error_code& ec, std::size_t n) {
         auto refuse = [&](const std::string& why) {
           timer->cancel();
-          asio::error_code ignored;
-          socket->close(ignored);
-          if (self->callbacks_.onRefused) self->callbacks_.onRefused(peer, why);
+          self->refuse(*socket, origin.peer, why);
         };
         if (ec || n == 0) return refuse(ec == asio::error::operation_aborted
                                             ? "nothing received within the handshake time"
                                             : "closed before sending anything");
         if (*first == kTlsHandshakeRecord) {
           if (!self->options_.tls) return refuse("TLS link refused: this host has no certificate");
-          return self->handshake(socket, timer, admission);
+          return self->handshake(socket, timer, admission, origin);
         }
-        if (self->options_.plain == PlainPolicy::Refuse || !fromLoopback(*socket)) {
+        if (self->options_.plain == PlainPolicy::Refuse || !fromLoopback(*socket) || !origin.address.is_loopback()) {
           return refuse("plain link from another machine refused: only TLS is accepted off loopback");
         }
         timer->cancel();
-        if (self->callbacks_.onLink) self->callbacks_.onLink(Link(std::move(*socket)), admission);
+        if (self->callbacks_.onLink) self->callbacks_.onLink(self->linkOf(Link(std::move(*socket)), origin), admission);
       });
 }
 
 void Listener::handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
-                         std::shared_ptr<Admission> admission) {
+                         std::shared_ptr<Admission> admission, Origin origin) {
   auto stream = std::make_shared<Link::TlsStream>(std::move(*socket), *options_.tls);
   closeOnEvict(admission.get(), std::shared_ptr<Link::Socket>(stream, &stream->next_layer()));
   // The timer closes the socket it was given, which has been moved from; re-aim it.
@@ -166,17 +237,16 @@ void Listener::handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<a
   });
   auto self = shared_from_this();
   stream->async_handshake(asio::ssl::stream_base::server,
-                          [self, stream, timer, admission](const asio::error_code& ec) {
+                          [self, stream, timer, admission, origin](const asio::error_code& ec) {
                             timer->cancel();
-                            std::string peer = peerOf(stream->next_layer());
                             if (ec) {
                               if (self->callbacks_.onRefused) {
-                                self->callbacks_.onRefused(peer, "TLS handshake failed: " + ec.message());
+                                self->callbacks_.onRefused(origin.peer, "TLS handshake failed: " + ec.message());
                               }
                               return;
                             }
                             if (self->callbacks_.onLink) {
-                              self->callbacks_.onLink(Link(std::move(*stream)), admission);
+                              self->callbacks_.onLink(self->linkOf(Link(std::move(*stream)), origin), admission);
                             }
                           });
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/connection_gate.h"
 #include "net/link.h"
@@ -34,6 +35,9 @@ struct ListenerOptions {
   // A failing accept (out of descriptors, say) is retried after a pause that
   // doubles from 10 ms up to this, instead of at once.
   std::chrono::milliseconds acceptBackoffMax{1000};
+  // Non-empty: every link must come from one of these relays and open with a
+  // PROXY protocol v2 header, whose caller address then counts for the link.
+  std::vector<asio::ip::address> proxyRelays;
 };
 
 struct ListenerCallbacks {
@@ -62,9 +66,23 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void acceptNext();
   void onAccept(const asio::error_code& ec, Link::Socket socket);
   void backOff(const asio::error_code& ec);
-  void sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admission> admission);
+  // Who a link is from: its own end, or the caller its relay named.
+  struct Origin {
+    asio::ip::address address;
+    std::string peer;  // "address:port"
+    bool relayed = false;
+  };
+  void admit(std::shared_ptr<Link::Socket> socket, Origin origin);
+  void readProxyHeader(std::shared_ptr<Link::Socket> socket, Origin relay);
+  void readProxyBytes(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
+                      std::shared_ptr<Bytes> header, std::size_t have, Origin relay);
+  void onProxyBytes(const asio::error_code& ec, std::shared_ptr<Link::Socket> socket,
+                    std::shared_ptr<asio::steady_timer> timer, std::shared_ptr<Bytes> header, Origin relay);
+  void sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admission> admission, Origin origin);
   void handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
-                 std::shared_ptr<Admission> admission);
+                 std::shared_ptr<Admission> admission, Origin origin);
+  void refuse(Link::Socket& socket, const std::string& peer, const std::string& why);
+  Link linkOf(Link link, const Origin& origin);
 
   asio::io_context& io_;
   ListenerOptions options_;

@@ -48,16 +48,6 @@ std::string lineOf(const std::string& log, const std::string& text) {
   return log.substr(caller, log.find('\n', at) - caller);
 }
 
-// Logs a raw client in with Hello and Login; true when accepted.
-bool rawLogin(net::test::RawClient& raw, const std::string& user, const std::string& password) {
-  raw.send(net::Hello{net::kProtocolVersion, "raw"});
-  raw.send(net::Login{net::LoginMethod::Password, user, password});
-  auto hello = raw.receive();
-  auto result = raw.receive();
-  return hello && result && std::holds_alternative<net::LoginResult>(*result) &&
-         std::get<net::LoginResult>(*result).status == net::LoginStatus::Accepted;
-}
-
 class HostBounds : public HostProgram {
  protected:
   struct Figures {
@@ -221,7 +211,7 @@ TEST_F(HostBounds, InputGrowsWithTheBytesThatArriveNotWithTheAnnouncedLength) {
   std::vector<std::unique_ptr<net::test::RawClient>> callers;
   for (int i = 0; i < kCallers; ++i) {
     callers.push_back(std::make_unique<net::test::RawClient>(host_->port()));
-    ASSERT_TRUE(rawLogin(*callers.back(), "alice", kAlicePassword)) << host_->log();
+    ASSERT_TRUE(net::test::rawLogin(*callers.back(), "alice", kAlicePassword)) << host_->log();
   }
   long before = host_->rssKiB();
   net::Bytes start = header(net::FrameKind::PlugData, kAnnounced);
@@ -259,7 +249,7 @@ TEST_F(HostBounds, CallerThatDoesNotReadIsDroppedAndItsGameEnds) {
       ASSERT_TRUE(warm->startGame(cache("alice")).started);
     }
     net::test::RawClient raw(host_->port(), 4096);
-    ASSERT_TRUE(rawLogin(raw, "alice", kAlicePassword));
+    ASSERT_TRUE(net::test::rawLogin(raw, "alice", kAlicePassword));
     raw.send(net::StartGame{});
     ASSERT_TRUE(raw.receive());  // Manifest
     raw.send(TestTerminal::cacheReport(cache("alice")));

@@ -21,9 +21,18 @@ namespace dm::net::test {
 class RawClient {
  public:
   // With `receiveBuffer`, the socket's receive buffer is that small, so that a
-  // client that stops reading stalls the sender soon.
-  explicit RawClient(std::uint16_t port, int receiveBuffer = 0) {
+  // client that stops reading stalls the sender soon. With `from`, the link
+  // leaves from that loopback address.
+  explicit RawClient(std::uint16_t port, int receiveBuffer = 0, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &source.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+        throw std::runtime_error("raw client could not bind its source address");
+      }
+    }
     timeval tv{10, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
@@ -81,6 +90,16 @@ class RawClient {
   int fd_ = -1;
   Bytes pending_;
 };
+
+// Logs a raw client in with Hello and Login; true when accepted.
+inline bool rawLogin(RawClient& raw, const std::string& user, const std::string& password) {
+  raw.send(Hello{kProtocolVersion, "raw"});
+  raw.send(Login{LoginMethod::Password, user, password});
+  auto hello = raw.receive();
+  auto result = raw.receive();
+  return hello && result && std::holds_alternative<LoginResult>(*result) &&
+         std::get<LoginResult>(*result).status == LoginStatus::Accepted;
+}
 
 }  // namespace dm::net::test
 
