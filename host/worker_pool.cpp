@@ -40,17 +40,31 @@ std::string howItEnded(int status) {
   return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
-// A socket on the port that never listens: it keeps the port for the pool.
-int reservePort(asio::ip::tcp::endpoint& endpoint, std::string& error) {
+int boundSocket(const asio::ip::tcp::endpoint& endpoint, bool sharePort, std::string& error) {
   int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-      ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
+      (sharePort && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0) ||
       ::bind(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
     error = std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
   }
+  return fd;
+}
+
+// A socket on the port that never listens: it keeps the port for the pool.
+// A shared port would also take in another host's pool of the same user, which
+// would then split the callers silently; a plain bind first refuses a port
+// someone listens on already.
+int reservePort(asio::ip::tcp::endpoint& endpoint, std::string& error) {
+  if (endpoint.port() != 0) {
+    int probe = boundSocket(endpoint, false, error);
+    if (probe < 0) return -1;
+    ::close(probe);
+  }
+  int fd = boundSocket(endpoint, true, error);
+  if (fd < 0) return -1;
   socklen_t length = static_cast<socklen_t>(endpoint.capacity());
   ::getsockname(fd, endpoint.data(), &length);
   endpoint.resize(length);

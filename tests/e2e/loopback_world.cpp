@@ -87,7 +87,10 @@ void LoopbackWorld::writePasswordFile(const std::string& who) {
 void LoopbackWorld::startHost(const std::string& listen, const std::vector<std::string>& extraArgs) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{DM_HOST_PROGRAM, "serve", "--listen", listen, "--data", dataDir(), "--ready-fd", "3"};
+  // One process, as in the host tests: a test that picks a port as free could
+  // otherwise share it with another test's pool.
+  std::vector<std::string> argv{DM_HOST_PROGRAM, "serve",     "--listen",   listen, "--data", dataDir(),
+                                "--workers",     "1",         "--ready-fd", "3"};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   host_ = std::make_unique<ChildProcess>(argv, environmentOf("host"), root() / "host", ready[1]);
   ::close(ready[1]);

@@ -56,6 +56,17 @@ TEST_F(Workers, BothServeThePortAndAKilledOneIsStartedAgain) {
   }
 }
 
+// Workers share their port with SO_REUSEPORT; a second host of the same user on
+// that port must be refused, not let in to take half the callers.
+TEST_F(Workers, ASecondPoolOnTheSamePortIsRefused) {
+  serveTwo();
+  const std::string listen = "127.0.0.1:" + std::to_string(host_->port());
+  HostProcess second({"--listen", listen, "--data", data(), "--modules", DM_MODULES_DIR, "--workers", "2"},
+                     (root_ / "second.log").string());
+  EXPECT_FALSE(second.listening()) << second.log();
+  EXPECT_NE(second.log().find("cannot listen on " + listen), std::string::npos) << second.log();
+}
+
 TEST_F(Workers, SigtermEndsTheGamesOfEveryWorkerAndRecordsThem) {
   serveTwo();
   std::vector<std::unique_ptr<TestTerminal>> players;
