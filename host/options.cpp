@@ -123,7 +123,8 @@ const cfg::OptionTable<Settings>& hostOptions() {
        cfg::countValue(&S::maxCallersPerAddress)},
       {{"max-callers-logging-in", "N",
         "links at once that have not logged in (default 512); past it, or past --max-callers, the oldest "
-        "of them is closed to make room",
+        "of them is closed to make room; with --proxy-protocol it also bounds the links whose relay header is "
+        "still coming, past which a new one is closed",
         "serve"},
        cfg::countValue(&S::maxCallersLoggingIn)},
       {{"max-login-frame", "N",

@@ -141,6 +141,12 @@ void Listener::readProxyHeader(std::shared_ptr<Link::Socket> socket, Origin rela
   if (std::find(relays.begin(), relays.end(), relay.address) == relays.end()) {
     return refuse(*socket, relay.peer, "not a trusted PROXY protocol relay: links here come through the relays only");
   }
+  if (relayHeadersPending_ >= options_.relayHeadersAtOnce) {
+    return refuse(*socket, relay.peer,
+                  "more than " + std::to_string(options_.relayHeadersAtOnce) +
+                      " links from the relays are waiting for their PROXY protocol header");
+  }
+  ++relayHeadersPending_;
   auto timer = std::make_shared<asio::steady_timer>(io_, options_.handshakeTimeout);
   timer->async_wait([socket](const asio::error_code& ec) {
     if (!ec) {
@@ -168,6 +174,7 @@ void Listener::onProxyBytes(const asio::error_code& ec, std::shared_ptr<Link::So
                             std::shared_ptr<asio::steady_timer> timer, std::shared_ptr<Bytes> header, Origin relay) {
   if (ec) {
     timer->cancel();
+    --relayHeadersPending_;
     return refuse(*socket, relay.peer,
                   ec == asio::error::operation_aborted ? "no whole PROXY protocol header within the handshake time"
                                                        : "closed before a whole PROXY protocol header");
@@ -179,6 +186,7 @@ void Listener::onProxyBytes(const asio::error_code& ec, std::shared_ptr<Link::So
     return readProxyBytes(std::move(socket), std::move(timer), std::move(header), have, std::move(relay));
   }
   timer->cancel();
+  --relayHeadersPending_;
   if (p.status == ProxyStatus::Bad) return refuse(*socket, relay.peer, "malformed PROXY protocol header: " + p.reason);
   Origin origin = relay;
   if (p.source) {

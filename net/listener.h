@@ -38,6 +38,8 @@ struct ListenerOptions {
   // Non-empty: every link must come from one of these relays and open with a
   // PROXY protocol v2 header, whose caller address then counts for the link.
   std::vector<asio::ip::address> proxyRelays;
+  // Links from the relays whose header is still coming; past it a new one is closed.
+  std::size_t relayHeadersAtOnce = 512;
 };
 
 struct ListenerCallbacks {
@@ -91,6 +93,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   asio::steady_timer backoffTimer_;
   std::chrono::milliseconds backoff_{0};
   std::size_t failedAccepts_ = 0;
+  std::size_t relayHeadersPending_ = 0;
   bool closed_ = false;
 };
 

@@ -48,6 +48,17 @@ TEST_F(BehindRelay, ThePerAddressBoundCountsTheNamedCallers) {
   EXPECT_TRUE(net::test::rawLogin(other, "bob", kBobPassword)) << host_->log();
 }
 
+TEST_F(BehindRelay, LinksWaitingForTheirHeaderAreBounded) {
+  serve({"--proxy-protocol", "127.0.0.1", "--max-callers-logging-in", "2"});
+  net::test::RawClient silent1(host_->port()), silent2(host_->port());
+  net::test::RawClient third(host_->port());
+  EXPECT_TRUE(third.closedByPeer());
+  EXPECT_TRUE(host_->waitForLog(": turned away: more than 2 links from the relays are waiting for their PROXY protocol header"))
+      << host_->log();
+  silent1.write(relayHeader("127.0.0.9", 4242));
+  EXPECT_TRUE(net::test::rawLogin(silent1, "alice", kAlicePassword)) << host_->log();
+}
+
 struct Refusal {
   const char* name;
   const char* from;  // the link's own source address
