@@ -22,6 +22,7 @@
 #include "terminal/script.h"
 #include "terminal/session.h"
 #include "terminal/settings.h"
+#include "terminal/log_line.h"
 #include "terminal/terminal_window.h"
 #include "tools/sign/bundle_public_key.h"
 
@@ -30,12 +31,12 @@ using namespace dm::term;
 namespace {
 
 int usageError(const std::string& line) {
-  std::cerr << "drawmaster: " << line << "\n";
+  logLine(line);
   return 2;
 }
 
 int fatal(const std::string& line) {
-  std::cerr << "drawmaster: " << line << "\n";
+  logLine(line);
   return 1;
 }
 
@@ -133,7 +134,7 @@ int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow&
   window.onQuitGame = nullptr;
   const int status = session->exitStatus();
   if (status == 0) return 0;
-  std::cerr << "drawmaster: " << session->failure() << std::endl;
+  logLine(session->failure());
   // A script that has ended (or failed) has nobody left to answer the window.
   const bool asked = !headless && choice == Choice::None && (!script || (!script->finished() && !script->failed()));
   if (!asked) return status;

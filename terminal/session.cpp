@@ -8,6 +8,7 @@
 #include "platform/sound/sound.h"
 #include "terminal/host_address.h"
 #include "terminal/known_hosts.h"
+#include "terminal/log_line.h"
 #include "terminal/password.h"
 #include "terminal/term_services.h"
 #include "terminal/verified_file.h"
@@ -45,7 +46,7 @@ Session::~Session() {
   wipe(options_.secret);
 }
 
-void Session::log(const std::string& line) const { std::cerr << "drawmaster: " << line << std::endl; }
+void Session::log(const std::string& line) const { logLine(line); }
 
 void Session::setPhase(Phase phase, const std::string& state) {
   phase_ = phase;

@@ -161,6 +161,11 @@ const Case kCases[] = {
      },
      "this host's game needs platform ABI 2",
      trustingTestKey()},
+    {"HostTextWithControlBytesIsEscaped",
+     [](FakePeer& peer) {
+       if (peer.greetAndLogIn()) peer.send(net::Error{net::ErrorCode::Refused, "\x1b[2J\x1b]0;owned\x07 gone"});
+     },
+     "\\x1b[2J\\x1b]0;owned\\x07 gone"},
     {"DialogShowBeforeLogin",
      [](FakePeer& peer) {
        if (peer.greet()) peer.send(dialogShow(1, 100, 100));
