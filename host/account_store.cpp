@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <utility>
 
 namespace dm::host {
@@ -20,10 +21,22 @@ class Statement {
   void bind(int i, const std::string& s) {
     sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
+  void bind(int i, const LoginPublicKey& key) {
+    sqlite3_bind_blob(stmt_, i, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  }
+  void bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
   int step() { return sqlite3_step(stmt_); }
   std::string column(int i) {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : "";
+  }
+  std::int64_t integer(int i) { return sqlite3_column_int64(stmt_, i); }
+  // False when the column does not hold a key's bytes.
+  bool key(int i, LoginPublicKey& out) {
+    const void* p = sqlite3_column_blob(stmt_, i);
+    if (!p || sqlite3_column_bytes(stmt_, i) != static_cast<int>(out.size())) return false;
+    std::memcpy(out.data(), p, out.size());
+    return true;
   }
 
  private:
@@ -52,7 +65,15 @@ std::optional<AccountStore> AccountStore::open(const std::string& path, std::str
                     "CREATE TABLE IF NOT EXISTS accounts ("
                     " name TEXT PRIMARY KEY NOT NULL,"
                     " hash TEXT NOT NULL,"
-                    " created INTEGER NOT NULL DEFAULT (strftime('%s','now')))",
+                    " created INTEGER NOT NULL DEFAULT (strftime('%s','now')));"
+                    // Added with login keys; older databases gain it here.
+                    "CREATE TABLE IF NOT EXISTS account_keys ("
+                    " name TEXT NOT NULL REFERENCES accounts(name) ON DELETE CASCADE,"
+                    " public_key BLOB NOT NULL,"
+                    " added INTEGER NOT NULL,"
+                    " last_used INTEGER NOT NULL DEFAULT 0,"
+                    " PRIMARY KEY (name, public_key));"
+                    "PRAGMA foreign_keys=ON",
                     nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
     error = "cannot use the account database " + path + ": " + (message ? message : "unknown error");
@@ -108,6 +129,65 @@ std::vector<std::string> AccountStore::names() {
   Statement s(db_, "SELECT name FROM accounts ORDER BY name");
   while (s.ok() && s.step() == SQLITE_ROW) out.push_back(s.column(0));
   return out;
+}
+
+bool AccountStore::exists(const std::string& name) {
+  Statement s(db_, "SELECT 1 FROM accounts WHERE name = ?1");
+  if (!s.ok()) return false;
+  s.bind(1, name);
+  return s.step() == SQLITE_ROW;
+}
+
+std::vector<AccountKey> AccountStore::keysOf(const std::string& name) {
+  std::vector<AccountKey> out;
+  Statement s(db_, "SELECT public_key, added, last_used FROM account_keys WHERE name = ?1 ORDER BY added, rowid");
+  if (!s.ok()) return out;
+  s.bind(1, name);
+  while (s.step() == SQLITE_ROW) {
+    AccountKey k;
+    if (!s.key(0, k.publicKey)) continue;
+    k.added = s.integer(1);
+    k.lastUsed = s.integer(2);
+    out.push_back(k);
+  }
+  return out;
+}
+
+KeyChange AccountStore::addKey(const std::string& name, const LoginPublicKey& key, std::size_t maxKeys,
+                               std::int64_t now) {
+  Statement s(db_,
+              "INSERT INTO account_keys (name, public_key, added) SELECT ?1, ?2, ?3"
+              " WHERE EXISTS (SELECT 1 FROM accounts WHERE name = ?1)"
+              " AND (SELECT COUNT(*) FROM account_keys WHERE name = ?1) < ?4");
+  if (!s.ok()) return KeyChange::Failed;
+  s.bind(1, name);
+  s.bind(2, key);
+  s.bind(3, now);
+  s.bind(4, static_cast<std::int64_t>(maxKeys));
+  int rc = s.step();
+  if (rc == SQLITE_CONSTRAINT) return KeyChange::AlreadyThere;
+  if (rc != SQLITE_DONE) return KeyChange::Failed;
+  if (sqlite3_changes(db_) == 1) return KeyChange::Done;
+  return exists(name) ? KeyChange::TooMany : KeyChange::NoSuchAccount;
+}
+
+KeyChange AccountStore::removeKey(const std::string& name, const LoginPublicKey& key) {
+  Statement s(db_, "DELETE FROM account_keys WHERE name = ?1 AND public_key = ?2");
+  if (!s.ok()) return KeyChange::Failed;
+  s.bind(1, name);
+  s.bind(2, key);
+  if (s.step() != SQLITE_DONE) return KeyChange::Failed;
+  if (sqlite3_changes(db_) == 1) return KeyChange::Done;
+  return exists(name) ? KeyChange::NoSuchKey : KeyChange::NoSuchAccount;
+}
+
+void AccountStore::keyUsed(const std::string& name, const LoginPublicKey& key, std::int64_t now) {
+  Statement s(db_, "UPDATE account_keys SET last_used = ?3 WHERE name = ?1 AND public_key = ?2");
+  if (!s.ok()) return;
+  s.bind(1, name);
+  s.bind(2, key);
+  s.bind(3, now);
+  s.step();
 }
 
 }  // namespace dm::host

@@ -1,5 +1,7 @@
 // Accounts in SQLite ("accounts.db" in the data folder): name and argon2id
-// hash only. Every statement is prepared with bound parameters.
+// hash, and the login keys of each account (a database made before keys
+// existed gains their table when it is opened). Every statement is prepared
+// with bound parameters.
 //
 // [any-thread] One object per thread; SQLite serialises the writers.
 #ifndef DM_HOST_ACCOUNT_STORE_H
@@ -33,10 +35,15 @@ class AccountStore : public Accounts {
   // The stored hash, or nothing when there is no such account.
   std::optional<std::string> hashOf(const std::string& name) override;
   std::vector<std::string> names();
+  std::vector<AccountKey> keysOf(const std::string& name) override;
+  KeyChange addKey(const std::string& name, const LoginPublicKey& key, std::size_t maxKeys, std::int64_t now) override;
+  KeyChange removeKey(const std::string& name, const LoginPublicKey& key) override;
+  void keyUsed(const std::string& name, const LoginPublicKey& key, std::int64_t now) override;
 
  private:
   explicit AccountStore(sqlite3* db) : db_(db) {}
   AccountChange change(const char* sql, const std::string& a, const std::string* b);
+  bool exists(const std::string& name);
   sqlite3* db_ = nullptr;
 };
 

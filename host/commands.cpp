@@ -16,9 +16,10 @@
 #include "host/account_store.h"
 #include "host/password_hash.h"
 #include "host/result_journal.h"
-#include "host/top_ten_fold.h"
 #include "host/results_command.h"
 #include "host/tls_files.h"
+#include "host/top_ten_fold.h"
+#include "net/login_key.h"
 #include "net/manifest.h"
 #include "net/sha256.h"
 #include "net/tls.h"
@@ -183,6 +184,30 @@ int users(const Settings& settings, UsersAction action, const std::string& name)
   AccountChange done = action == UsersAction::Add ? store->add(name, *hash) : store->setHash(name, *hash);
   if (done != AccountChange::Done) return fail("the account database refused the change");
   std::cout << "account '" << name << "' " << (action == UsersAction::Add ? "added" : "given a new password") << "\n";
+  return 0;
+}
+
+int userKeys(const Settings& settings, const std::string& name, const std::string& revoke) {
+  std::string error;
+  auto store = openAccounts(settings, error);
+  if (!store) return fail(error);
+  if (!store->hashOf(name)) return fail("no account '" + name + "'");
+  const std::vector<AccountKey> keys = store->keysOf(name);
+  if (!revoke.empty()) {
+    for (const auto& k : keys) {
+      if (net::loginKeyFingerprint(k.publicKey) != revoke) continue;
+      if (store->removeKey(name, k.publicKey) != KeyChange::Done)
+        return fail("the account database refused the change");
+      std::cout << "key " << revoke << " of '" << name << "' revoked\n";
+      return 0;
+    }
+    return fail("'" + name + "' has no key " + revoke + ": 'users keys " + name + "' lists its keys");
+  }
+  if (keys.empty()) std::cout << "'" << name << "' has no login keys\n";
+  for (const auto& k : keys) {
+    std::cout << net::loginKeyFingerprint(k.publicKey) << "  added " << utcTime(k.added * 1000ull) << "  last used "
+              << (k.lastUsed ? utcTime(k.lastUsed * 1000ull) : "never") << "\n";
+  }
   return 0;
 }
 

@@ -14,10 +14,14 @@ namespace dm::host {
 // the TLS key and certificate unless they exist, and creates the account database.
 int initDataFolder(const Settings& settings);
 
-enum class UsersAction { Add, Passwd, Del, List };
-// `name` is ignored for List. The password is read from the settings' password
+enum class UsersAction { Add, Passwd, Del, List, Keys };
+// `name` is ignored for List; Keys goes to userKeys. The password is read from the settings' password
 // file when given, else from the terminal without echo (twice), else one line of stdin.
 int users(const Settings& settings, UsersAction action, const std::string& name);
+
+// Lists the login keys of account `name` (fingerprint, when added, when last
+// used); with `revoke` a fingerprint, removes that key instead.
+int userKeys(const Settings& settings, const std::string& name, const std::string& revoke);
 
 // Prints the top-ten table of "TOPBOARD.DAT" in the data folder; with
 // `rebuild`, first replaces the file with the table the results journal gives.

@@ -26,15 +26,22 @@ int usageError(const std::string& line) {
 }
 
 int runUsers(const std::vector<std::string>& words, const dm::cfg::CommandLine& line, const Settings& s) {
-  static const std::map<std::string, UsersAction> actions = {
-      {"add", UsersAction::Add}, {"passwd", UsersAction::Passwd}, {"del", UsersAction::Del}, {"list", UsersAction::List}};
+  static const std::map<std::string, UsersAction> actions = {{"add", UsersAction::Add},
+                                                             {"passwd", UsersAction::Passwd},
+                                                             {"del", UsersAction::Del},
+                                                             {"list", UsersAction::List},
+                                                             {"keys", UsersAction::Keys}};
   if (words.empty() || !actions.count(words[0])) {
-    return usageError("users needs one of add, passwd, del, list: see 'drawmaster-host users --help'");
+    return usageError("users needs one of add, passwd, del, list, keys: see 'drawmaster-host users --help'");
   }
   UsersAction action = actions.at(words[0]);
   for (const auto& [key, value] : line.flags) {
-    if ((action == UsersAction::List || action == UsersAction::Del) && (key == "password-file" || key == "hash-cost")) {
+    const bool setsPassword = action == UsersAction::Add || action == UsersAction::Passwd;
+    if (!setsPassword && (key == "password-file" || key == "hash-cost")) {
       return usageError("unknown option --" + key + " for 'users " + words[0] + "': only add and passwd take it");
+    }
+    if (action != UsersAction::Keys && key == "revoke") {
+      return usageError("unknown option --revoke for 'users " + words[0] + "': only keys takes it");
     }
   }
   std::size_t wanted = action == UsersAction::List ? 1 : 2;
@@ -42,6 +49,7 @@ int runUsers(const std::vector<std::string>& words, const dm::cfg::CommandLine& 
     return usageError(action == UsersAction::List ? "users list takes no name"
                                                   : "users " + words[0] + " needs one account NAME");
   }
+  if (action == UsersAction::Keys) return userKeys(s, words[1], s.revokeKey);
   return users(s, action, wanted == 2 ? words[1] : "");
 }
 

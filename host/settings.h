@@ -37,6 +37,7 @@ struct Settings {
   int workers = 0;         // serve: processes on the one port; 0: one per core
   int newestProtocol = 2;  // serve, test hook: refuse newer Hellos, as an older host does
   std::string passwordFile;  // users: the password is its first line
+  std::string revokeKey;     // users keys: the fingerprint of the key to remove
   std::string metrics;       // serve: where the metrics page listens; empty: nowhere
   std::vector<std::string> proxyRelays;  // serve: relays whose PROXY protocol header names the caller
   std::string configFile;    // the config file named by --config, if any

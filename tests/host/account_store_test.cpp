@@ -1,6 +1,7 @@
 #include "host/account_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -63,6 +64,67 @@ TEST_F(Accounts, FileIsOwnerOnlyAndKeepsItsRows) {
   auto again = AccountStore::open(path_.string(), error);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->hashOf("alice"), "h");
+}
+
+LoginPublicKey keyNumbered(std::uint8_t n) {
+  LoginPublicKey k{};
+  k.fill(n);
+  return k;
+}
+
+TEST_F(Accounts, KeysAreAddedBoundedUsedAndRemovedPerAccount) {
+  ASSERT_EQ(store_->add("alice", "h"), AccountChange::Done);
+  ASSERT_EQ(store_->add("bob", "h"), AccountChange::Done);
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(1), 2, 100), KeyChange::Done);
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(1), 2, 101), KeyChange::AlreadyThere);
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(2), 2, 102), KeyChange::Done);
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(3), 2, 103), KeyChange::TooMany);
+  EXPECT_EQ(store_->addKey("carol", keyNumbered(3), 2, 103), KeyChange::NoSuchAccount);
+  EXPECT_EQ(store_->addKey("bob", keyNumbered(1), 2, 104), KeyChange::Done);
+
+  store_->keyUsed("alice", keyNumbered(2), 200);
+  auto keys = store_->keysOf("alice");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].publicKey, keyNumbered(1));
+  EXPECT_EQ(keys[0].added, 100);
+  EXPECT_EQ(keys[0].lastUsed, 0);
+  EXPECT_EQ(keys[1].publicKey, keyNumbered(2));
+  EXPECT_EQ(keys[1].lastUsed, 200);
+  EXPECT_EQ(store_->keysOf("bob")[0].lastUsed, 0) << "a use by one account marks no other's key";
+
+  EXPECT_EQ(store_->removeKey("alice", keyNumbered(1)), KeyChange::Done);
+  EXPECT_EQ(store_->removeKey("alice", keyNumbered(1)), KeyChange::NoSuchKey);
+  EXPECT_EQ(store_->removeKey("carol", keyNumbered(1)), KeyChange::NoSuchAccount);
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(3), 2, 105), KeyChange::Done) << "room again after a removal";
+  EXPECT_EQ(store_->keysOf("bob").size(), 1u);
+
+  // A deleted account takes its keys along: a new account of that name has none.
+  EXPECT_EQ(store_->remove("alice"), AccountChange::Done);
+  ASSERT_EQ(store_->add("alice", "h"), AccountChange::Done);
+  EXPECT_TRUE(store_->keysOf("alice").empty());
+}
+
+// A database from before login keys opens, keeps its accounts and gains keys.
+TEST_F(Accounts, DatabaseWithoutKeysGainsThem) {
+  store_.reset();
+  fs::remove(path_);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE accounts (name TEXT PRIMARY KEY NOT NULL, hash TEXT NOT NULL,"
+                         " created INTEGER NOT NULL DEFAULT (strftime('%s','now')));"
+                         "INSERT INTO accounts (name, hash) VALUES ('alice', 'old-hash')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  std::string error;
+  store_ = AccountStore::open(path_.string(), error);
+  ASSERT_TRUE(store_) << error;
+  EXPECT_EQ(store_->hashOf("alice"), "old-hash");
+  EXPECT_TRUE(store_->keysOf("alice").empty());
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(7), 4, 1), KeyChange::Done);
+  EXPECT_EQ(store_->keysOf("alice").size(), 1u);
 }
 
 TEST(AccountName, Table) {

@@ -398,7 +398,13 @@ TEST_F(HostProgram, CommandLineErrorsAreOneClearLine) {
       {{"users", "add", "this-name-is-far-too-long"}, 1, "at most 20 characters"},
       {{"users", "del", "carol"}, 1, "no account 'carol'"},
       {{"users", "add", "alice"}, 1, "exists already"},
-      {{"users"}, 2, "users needs one of add, passwd, del, list"},
+      {{"users"}, 2, "users needs one of add, passwd, del, list, keys"},
+      {{"users", "keys"}, 2, "users keys needs one account NAME"},
+      {{"users", "keys", "carol"}, 1, "no account 'carol'"},
+      {{"users", "keys", "alice"}, 0, "'alice' has no login keys"},
+      {{"users", "keys", "alice", "--revoke", "SHA256:00"}, 1, "'alice' has no key SHA256:00"},
+      {{"users", "list", "--revoke", "SHA256:00"}, 2, "unknown option --revoke for 'users list'"},
+      {{"users", "keys", "alice", "--password-file", "x"}, 2, "unknown option --password-file for 'users keys'"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
