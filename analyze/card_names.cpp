@@ -72,7 +72,8 @@ std::optional<THand> parseHand(std::string_view text, std::string& error) {
 }
 
 std::string cardName(TCardValue card) {
-  return {kRankLetters.at(static_cast<size_t>(CardRank(card) - 1)), kSuitLetters.at(static_cast<size_t>(CardSuit(card) - 1))};
+  return {kRankLetters.at(static_cast<size_t>(CardRank(card) - 1)),
+          kSuitLetters.at(static_cast<size_t>(CardSuit(card) - 1))};
 }
 
 }  // namespace dm::analyze

@@ -12,8 +12,8 @@
 namespace dm::analyze {
 
 struct DealClass {
-  THand deal;       // one deal of the class
-  uint32_t deals;   // how many deals the class holds (1 to 24)
+  THand deal;      // one deal of the class
+  uint32_t deals;  // how many deals the class holds (1 to 24)
 };
 
 // Every class once, in a fixed order.

@@ -11,7 +11,7 @@ namespace {
 struct ReturnTally {
   Wide credits = 0;                  // in units of 1 / kDrawsMultiple
   std::array<Wide, kLines> lines{};  // draws, in units of 1 / kDrawsMultiple of a hand
-  Wide creditsHoldingNothing = 0;   // in units of 1 / C(47, 5)
+  Wide creditsHoldingNothing = 0;    // in units of 1 / C(47, 5)
   uint64_t deals = 0;
 };
 

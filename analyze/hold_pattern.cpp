@@ -1,7 +1,7 @@
 #include "analyze/hold_pattern.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cctype>
 
@@ -11,15 +11,15 @@ namespace {
 
 enum Kind : uint16_t {
   kDiscardAll,
-  kWholeHand,       // all five kept; detail: the line it pays
-  kFourDrawingOne,  // four of a kind, the fifth card drawn
-  kRankGroups,      // detail: group shape * 4 + kickers
-  kToRoyal,         // detail: cards, or for two cards kTwoRoyal + the pair
-  kToStraightFlush, // detail: (cards - 2) * 16 + gaps * 4 + high cards (four cards: outs instead of gaps)
-  kToFlush,         // detail: cards * 8 + high cards
-  kToStraight,      // detail: (cards - 3) * 32 + outs * 8 + high cards (three cards: gaps instead of outs)
-  kHighCards,       // detail: cards * 16 + ranks (two cards: the pair)
-  kOther,           // detail: cards * 8 + high cards
+  kWholeHand,        // all five kept; detail: the line it pays
+  kFourDrawingOne,   // four of a kind, the fifth card drawn
+  kRankGroups,       // detail: group shape * 4 + kickers
+  kToRoyal,          // detail: cards, or for two cards kTwoRoyal + the pair
+  kToStraightFlush,  // detail: (cards - 2) * 16 + gaps * 4 + high cards (four cards: outs instead of gaps)
+  kToFlush,          // detail: cards * 8 + high cards
+  kToStraight,       // detail: (cards - 3) * 32 + outs * 8 + high cards (three cards: gaps instead of outs)
+  kHighCards,        // detail: cards * 16 + ranks (two cards: the pair)
+  kOther,            // detail: cards * 8 + high cards
 };
 
 enum GroupShape { kTrips, kTwoPair, kHighPair, kLowPair };
@@ -32,7 +32,7 @@ struct Held {
   std::array<int, 15> count{};  // by rank
   uint32_t rankBits = 0;        // bit r for each rank r held, bit 1 too for an ace
   bool suited = true;
-  int high = 0;                 // aces, kings, queens and jacks held
+  int high = 0;  // aces, kings, queens and jacks held
 };
 
 int highRank(TCardValue card) {
@@ -177,9 +177,7 @@ std::string royalPairName(int index) {
   return "?";
 }
 
-std::string plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 std::string highCards(int high) { return plural(high, "high card", "high cards"); }
 

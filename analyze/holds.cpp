@@ -70,13 +70,10 @@ bool ranksBefore(const HoldValue& a, const HoldValue& b) {
 std::array<HoldMask, kHolds> rankHolds(const HoldTable& table) {
   std::array<HoldMask, kHolds> order;
   std::iota(order.begin(), order.end(), HoldMask{0});
-  std::sort(order.begin(), order.end(),
-            [&](HoldMask a, HoldMask b) { return ranksBefore(table[a], table[b]); });
+  std::sort(order.begin(), order.end(), [&](HoldMask a, HoldMask b) { return ranksBefore(table[a], table[b]); });
   return order;
 }
 
-const HoldValue& bestHold(const HoldTable& table) {
-  return *std::min_element(table.begin(), table.end(), ranksBefore);
-}
+const HoldValue& bestHold(const HoldTable& table) { return *std::min_element(table.begin(), table.end(), ranksBefore); }
 
 }  // namespace dm::analyze

@@ -32,7 +32,7 @@ std::string heldCardsText(const THand& hand, HoldMask mask) {
 
 std::string_view lineCode(int line) {
   static constexpr std::array<std::string_view, kLines> kCodes = {"RF", "SF", "4K", "FH", "FL",
-                                                                   "ST", "3K", "2P", "JB", "--"};
+                                                                  "ST", "3K", "2P", "JB", "--"};
   return kCodes[static_cast<size_t>(line)];
 }
 

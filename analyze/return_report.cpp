@@ -27,8 +27,8 @@ void writeReturnText(const GameReturn& result, std::ostream& out) {
   char row[160];
   for (int line = 0; line < kLines; ++line) {
     const ExactFraction& chance = result.lineChance[line];
-    std::snprintf(row, sizeof row, "  %-16s %5d  %12s %%  %s\n", std::string(lineName(line)).c_str(),
-                  lineAmount(line), decimalText(chance, 8, 100).c_str(), oneIn(chance).c_str());
+    std::snprintf(row, sizeof row, "  %-16s %5d  %12s %%  %s\n", std::string(lineName(line)).c_str(), lineAmount(line),
+                  decimalText(chance, 8, 100).c_str(), oneIn(chance).c_str());
     out << row;
   }
   out << "Return when holding nothing: " << decimalText(result.holdingNothingPerCredit, 6, 100) << " %\n";

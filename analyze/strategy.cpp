@@ -180,7 +180,7 @@ struct ChartTally {
   uint64_t playsBest = 0;
   Wide credits = 0;  // in units of 1 / kDrawsMultiple
   std::vector<uint64_t> mistakeDeals = std::vector<uint64_t>(kMostPatterns * kMostPatterns);  // [best][played]
-  std::vector<int64_t> mistakeCost = std::vector<int64_t>(kMostPatterns * kMostPatterns);  // 1 / kDrawsMultiple
+  std::vector<int64_t> mistakeCost = std::vector<int64_t>(kMostPatterns * kMostPatterns);     // 1 / kDrawsMultiple
 };
 
 void addChart(ChartTally& sum, const ChartTally& more) {
@@ -240,7 +240,8 @@ Strategy deriveStrategy(const SubsetTables& tables, std::span<const DealClass> c
       listed.push_back(static_cast<int>(id));
     }
   }
-  std::sort(listed.begin(), listed.end(), [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+  std::sort(listed.begin(), listed.end(),
+            [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
   std::vector<int> placeOf(keys.size(), static_cast<int>(keys.size()));
   for (int id : precedenceOrder(sum, listed)) {
     placeOf[static_cast<size_t>(id)] = static_cast<int>(strategy.chart.size());
@@ -261,9 +262,9 @@ Strategy deriveStrategy(const SubsetTables& tables, std::span<const DealClass> c
     for (size_t next = 0; next < keys.size(); ++next) {
       const size_t pair = cell(static_cast<int>(best), static_cast<int>(next));
       if (played.mistakeDeals[pair] > 0) {
-        strategy.mistakes.push_back(
-            {keys[best], keys[next], played.mistakeDeals[pair],
-             reduced(static_cast<Wide>(played.mistakeCost[pair]), static_cast<Wide>(kDrawsMultiple) * played.mistakeDeals[pair])});
+        strategy.mistakes.push_back({keys[best], keys[next], played.mistakeDeals[pair],
+                                     reduced(static_cast<Wide>(played.mistakeCost[pair]),
+                                             static_cast<Wide>(kDrawsMultiple) * played.mistakeDeals[pair])});
       }
     }
   }

@@ -22,9 +22,9 @@ struct ChartLine {
 };
 
 struct Mistake {
-  PatternKey best = 0;    // the pattern of the best hold
-  PatternKey played = 0;  // the next best pattern of the same deal, played instead
-  uint64_t deals = 0;     // deals in which that is the choice
+  PatternKey best = 0;        // the pattern of the best hold
+  PatternKey played = 0;      // the next best pattern of the same deal, played instead
+  uint64_t deals = 0;         // deals in which that is the choice
   ExactFraction averageCost;  // expected credits lost per such deal, for the stake of 10
 };
 
@@ -33,10 +33,10 @@ struct Strategy {
   // the dealt hand holds, choosing the best hold within it.
   std::vector<ChartLine> chart;
   uint64_t deals = 0;
-  uint64_t chartPlaysBest = 0;       // deals in which the chart's choice is worth the best hold's value
-  ExactFraction chartPerCredit;      // the return of playing by the chart
-  ExactFraction optimalPerCredit;    // the return of playing every deal's best hold
-  std::vector<Mistake> mistakes;     // most frequent first
+  uint64_t chartPlaysBest = 0;     // deals in which the chart's choice is worth the best hold's value
+  ExactFraction chartPerCredit;    // the return of playing by the chart
+  ExactFraction optimalPerCredit;  // the return of playing every deal's best hold
+  std::vector<Mistake> mistakes;   // most frequent first
 };
 
 // Over `classes` (all of them for the game's strategy) on `threads` threads.

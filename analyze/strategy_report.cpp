@@ -31,8 +31,8 @@ void writeStrategyText(const Strategy& strategy, size_t mistakes, std::ostream& 
   }
   out << "Playing by this list: the best hold's value in "
       << decimalText(shareOf(strategy.chartPlaysBest, strategy.deals), 4, 100) << " % of deals, a return of "
-      << decimalText(strategy.chartPerCredit, 6, 100) << " % (optimal play: " << decimalText(strategy.optimalPerCredit, 6, 100)
-      << " %)\n";
+      << decimalText(strategy.chartPerCredit, 6, 100)
+      << " % (optimal play: " << decimalText(strategy.optimalPerCredit, 6, 100) << " %)\n";
   out << "Common mistakes: the next best pattern of a deal played instead of the best one\n";
   std::snprintf(row, sizeof row, "  %-40s %-40s %9s  %s\n", "played", "instead of", "arises in",
                 "costs (credits per stake of 10)");
@@ -40,7 +40,8 @@ void writeStrategyText(const Strategy& strategy, size_t mistakes, std::ostream& 
   for (size_t i = 0; i < std::min(mistakes, strategy.mistakes.size()); ++i) {
     const Mistake& mistake = strategy.mistakes[i];
     std::snprintf(row, sizeof row, "  %-40s %-40s %7s %%  %s\n", patternName(mistake.played).c_str(),
-                  patternName(mistake.best).c_str(), decimalText(shareOf(mistake.deals, strategy.deals), 4, 100).c_str(),
+                  patternName(mistake.best).c_str(),
+                  decimalText(shareOf(mistake.deals, strategy.deals), 4, 100).c_str(),
                   decimalText(mistake.averageCost, 4).c_str());
     out << row;
   }

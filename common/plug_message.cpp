@@ -5,14 +5,11 @@ namespace dm {
 uint16_t plugMessageLength(uint16_t code) {
   switch (code) {
     case smScore:
-    case smTopTen:
-      return kPlugClientLongLength;
+    case smTopTen: return kPlugClientLongLength;
     case smReannounce:
     case smScoreAck:
-    case smTopTenAck:
-      return kPlugHostLongLength;
-    default:
-      return kPlugHeaderLength;
+    case smTopTenAck: return kPlugHostLongLength;
+    default: return kPlugHeaderLength;
   }
 }
 

@@ -27,7 +27,7 @@ enum TPlugCode : uint16_t {
   smReannounce = 6005,
 };
 
-inline constexpr uint16_t kPlugHeaderLength = 3;     // marker and code alone
+inline constexpr uint16_t kPlugHeaderLength = 3;       // marker and code alone
 inline constexpr uint16_t kPlugClientLongLength = 45;  // smScore, smTopTen
 inline constexpr uint16_t kPlugHostLongLength = 250;   // smReannounce, smScoreAck, smTopTenAck
 inline constexpr uint16_t kPlugMaxLength = kPlugHostLongLength;

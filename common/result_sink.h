@@ -13,8 +13,7 @@
 #include <stdint.h>
 
 extern "C" __attribute__((weak, visibility("default"))) int dmHostRecordResult(const char* tablePath,
-                                                                                const char* handle,
-                                                                                uint32_t handleLength,
-                                                                                int32_t score);
+                                                                               const char* handle,
+                                                                               uint32_t handleLength, int32_t score);
 
 #endif

@@ -15,8 +15,8 @@ void TTopTenEntry::setHandle(std::string_view handle) {
 }
 
 int32_t TTopTenEntry::Score() const {
-  const uint32_t raw = uint32_t{scoreBytes[0]} | uint32_t{scoreBytes[1]} << 8 |
-                       uint32_t{scoreBytes[2]} << 16 | uint32_t{scoreBytes[3]} << 24;
+  const uint32_t raw = uint32_t{scoreBytes[0]} | uint32_t{scoreBytes[1]} << 8 | uint32_t{scoreBytes[2]} << 16 |
+                       uint32_t{scoreBytes[3]} << 24;
   return static_cast<int32_t>(raw);
 }
 

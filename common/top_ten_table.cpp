@@ -48,8 +48,7 @@ void TTopTenTable::InsertTopTen(std::string_view handle, int32_t score) {
   entries[k].setScore(score);
 }
 
-TopTenRecord TTopTenTable::RecordTopTenResult(std::string_view handle, int32_t score,
-                                              std::string_view fileName) {
+TopTenRecord TTopTenTable::RecordTopTenResult(std::string_view handle, int32_t score, std::string_view fileName) {
   const std::string path = topTenPath(fileName);
   if (dmHostRecordResult &&
       dmHostRecordResult(path.c_str(), handle.data(), static_cast<uint32_t>(handle.size()), score) == 1) {

@@ -60,8 +60,7 @@ struct TTopTenTable {
   // the score places, save (also when nothing was entered). Inside a host that
   // keeps a results journal the result goes there instead, and the host runs
   // the same update for it off its event loop.
-  TopTenRecord RecordTopTenResult(std::string_view handle, int32_t score,
-                                  std::string_view fileName = {});
+  TopTenRecord RecordTopTenResult(std::string_view handle, int32_t score, std::string_view fileName = {});
 };
 
 static_assert(sizeof(TTopTenTable) == 660);

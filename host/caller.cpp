@@ -47,8 +47,8 @@ std::optional<net::Bytes> readWholeFile(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<Caller> Caller::create(std::uint64_t id, std::shared_ptr<net::Session> session,
-                                       ServerContext& context, std::shared_ptr<net::Admission> admission) {
+std::shared_ptr<Caller> Caller::create(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context,
+                                       std::shared_ptr<net::Admission> admission) {
   return std::shared_ptr<Caller>(new Caller(id, std::move(session), context, std::move(admission)));
 }
 
@@ -108,8 +108,8 @@ const char* Caller::stateName(State s) {
 }
 
 void Caller::outOfOrder(const net::Message& message) {
-  std::string why = std::string(net::frameKindName(net::kindOf(message))) + " frame out of order while " +
-                    stateName(state_);
+  std::string why =
+      std::string(net::frameKindName(net::kindOf(message))) + " frame out of order while " + stateName(state_);
   log("closing the link: " + why);
   session_->fail(net::ErrorCode::Protocol, why, net::CloseCause::BadInput);
 }
@@ -149,8 +149,7 @@ void Caller::onMessage(net::Message&& message) {
       if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
       break;
     case State::Judging:
-    case State::Gone:
-      break;
+    case State::Gone: break;
   }
   outOfOrder(message);
 }
@@ -188,7 +187,8 @@ void Caller::onLogin(net::Login& login) {
     auto early = std::chrono::duration_cast<std::chrono::milliseconds>(retryNotBefore_ - now);
     log("login sent " + std::to_string(early.count()) + " ms before the host said to try again");
     wipe(login.secret);
-    if (++refusals_ >= ctx_.settings.loginAttempts) return session_->fail(net::ErrorCode::Refused, "too many failed logins");
+    if (++refusals_ >= ctx_.settings.loginAttempts)
+      return session_->fail(net::ErrorCode::Refused, "too many failed logins");
     return askToRetry(net::RetryReason::Busy, early, "the host asked to wait before trying again");
   }
   auto answer = ctx_.throttle.arrive(address_, login.user, now);

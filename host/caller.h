@@ -25,8 +25,8 @@ namespace dm::host {
 
 class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
  public:
-  static std::shared_ptr<Caller> create(std::uint64_t id, std::shared_ptr<net::Session> session,
-                                        ServerContext& context, std::shared_ptr<net::Admission> admission);
+  static std::shared_ptr<Caller> create(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context,
+                                        std::shared_ptr<net::Admission> admission);
   ~Caller() override;
   void start();
   // Ends the link (host shutdown); the instances end as after a drop.
@@ -79,8 +79,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   std::string describe_;
   std::uint32_t game_ = 0;
   std::uint16_t version_ = net::kOldestProtocolVersion;  // spoken with this terminal
-  std::optional<std::uint16_t> gameScore_;  // the game's last smScore, as pitboss.dll keeps it
-  std::optional<std::uint32_t> endedGame_;  // its InstanceEnd waits for its result to be safe
+  std::optional<std::uint16_t> gameScore_;               // the game's last smScore, as pitboss.dll keeps it
+  std::optional<std::uint32_t> endedGame_;               // its InstanceEnd waits for its result to be safe
   net::GameStart gameStart_;
   std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
   std::unique_ptr<FileDelivery> delivery_;

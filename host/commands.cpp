@@ -225,9 +225,7 @@ int printTopTen(const Settings& settings, bool rebuild) {
   }
   switch (table.LoadTopTen(path)) {
     case TopTenLoad::Loaded: break;
-    case TopTenLoad::Missing:
-      std::cout << "no games recorded yet (" << path << " does not exist)\n";
-      return 0;
+    case TopTenLoad::Missing: std::cout << "no games recorded yet (" << path << " does not exist)\n"; return 0;
     case TopTenLoad::Short: return fail(path + " is shorter than a top-ten table");
     case TopTenLoad::Unreadable: return fail("cannot read " + path);
   }
@@ -251,10 +249,11 @@ int listResults(const Settings& settings, const std::string& user, const std::st
   }
   std::uint64_t from = 0;
   if (!since.empty()) {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     auto at = parseSince(since, static_cast<std::uint64_t>(now.count()));
-    if (!at) return fail("--since: '" + since + "' is not a UTC date (2026-12-24), time (2026-12-24T18:30) or time ago (2h)");
+    if (!at)
+      return fail("--since: '" + since + "' is not a UTC date (2026-12-24), time (2026-12-24T18:30) or time ago (2h)");
     from = *at;
   }
   std::string error;

@@ -69,11 +69,10 @@ std::unique_ptr<ControlSocket> ControlSocket::open(asio::io_context& io, const s
     return nullptr;
   }
   ::chmod(path.c_str(), 0600);
-  RequestServer<Local>::Handlers handlers{
-      [status = std::move(status)](const std::string& request) {
-        return request == "status\n" ? status() : "unknown request: ask 'status'\n";
-      },
-      refuseStrangers, [](const std::string& line) { logLine(line); }};
+  RequestServer<Local>::Handlers handlers{[status = std::move(status)](const std::string& request) {
+                                            return request == "status\n" ? status() : "unknown request: ask 'status'\n";
+                                          },
+                                          refuseStrangers, [](const std::string& line) { logLine(line); }};
   auto server = std::make_shared<Server>(std::move(acceptor), "\n", std::move(handlers));
   server->start();
   return std::unique_ptr<ControlSocket>(new ControlSocket(std::move(server), path));

@@ -12,7 +12,7 @@
 namespace dm::host {
 
 std::unique_ptr<FileDelivery> FileDelivery::open(const std::string& folder, const std::vector<std::string>& names,
-                                         FileHashes& hashes, std::string& problem) {
+                                                 FileHashes& hashes, std::string& problem) {
   std::unique_ptr<FileDelivery> d(new FileDelivery());
   for (const auto& name : names) {
     if (!net::isBundleFileName(name)) {
@@ -23,8 +23,7 @@ std::unique_ptr<FileDelivery> FileDelivery::open(const std::string& folder, cons
     int fd = net::openRegularFile(path);
     struct stat st {};
     std::optional<net::Sha256> hash;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > 0x7FFFFFFF ||
-        !(hash = hashes.ofDescriptor(fd))) {
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > 0x7FFFFFFF || !(hash = hashes.ofDescriptor(fd))) {
       if (fd >= 0) ::close(fd);
       problem = "client file " + name + " is missing on the host";
       return nullptr;

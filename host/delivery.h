@@ -21,7 +21,7 @@ class FileDelivery {
   // Nothing and `problem` set (one line naming the file) when a name is not a
   // client file name or a file is missing.
   static std::unique_ptr<FileDelivery> open(const std::string& folder, const std::vector<std::string>& names,
-                                        FileHashes& hashes, std::string& problem);
+                                            FileHashes& hashes, std::string& problem);
   ~FileDelivery();
   FileDelivery(const FileDelivery&) = delete;
   FileDelivery& operator=(const FileDelivery&) = delete;

@@ -3,10 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <type_traits>
 #include <asio/post.hpp>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 #include "host/log.h"
 #include "host/result_writer.h"
@@ -31,8 +31,7 @@ constexpr std::size_t kDropsPerTurn = 32;
 // A bare file name: no folder part, not "." or "..", nothing unprintable.
 bool isBareName(const std::string& name) {
   if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return c > 0x20 && c < 0x7F && c != '/' && c != '\\'; });
+  return std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '/' && c != '\\'; });
 }
 
 std::string boundedText(const char* text, std::size_t max) {
@@ -48,8 +47,7 @@ void fillVersionText(char* buffer, const std::string& text) {
 
 }  // namespace
 
-HostRuntime::HostRuntime(asio::io_context& io, std::string modulesDir)
-    : io_(io), modulesDir_(std::move(modulesDir)) {
+HostRuntime::HostRuntime(asio::io_context& io, std::string modulesDir) : io_(io), modulesDir_(std::move(modulesDir)) {
   theRuntime = this;
 }
 
@@ -124,8 +122,7 @@ HostRuntime::Instance* HostRuntime::find(std::uint32_t inst, const char* service
   return nullptr;
 }
 
-std::optional<HostRuntime::GameStarted> HostRuntime::startGame(CallerPort& caller,
-                                                               const std::string& moduleName,
+std::optional<HostRuntime::GameStarted> HostRuntime::startGame(CallerPort& caller, const std::string& moduleName,
                                                                std::string& error) {
   PlugModule* m = module(moduleName, error);
   if (!m) return std::nullopt;
@@ -151,15 +148,14 @@ std::uint16_t HostRuntime::verifyClient(std::uint32_t inst, const net::CacheRepo
   if (!i) return DM_VERIFY_NOT_COMPARED;
   std::uint8_t fixed[kFixedInfoSize] = {};
   std::copy_n(report.fixedInfo.begin(), std::min(report.fixedInfo.size(), sizeof fixed), fixed);
-  char company[kVersionText + 1], internal[kVersionText + 1], version[kVersionText + 1],
-      description[kVersionText + 1];
+  char company[kVersionText + 1], internal[kVersionText + 1], version[kVersionText + 1], description[kVersionText + 1];
   fillVersionText(company, report.companyName);
   fillVersionText(internal, report.internalName);
   fillVersionText(version, report.fileVersion);
   fillVersionText(description, report.fileDescription);
   std::uint16_t code = enter(*i, [&] {
     return i->module->entry().PLUGDLLVERIFY(inst, DM_VERIFY_MODE_COMPARE, fixed, company, internal, version,
-                                             description);
+                                            description);
   });
   if (auto* again = find(inst, "PLUGDLLVERIFY")) log(*again, "client module check gives " + std::to_string(code));
   return code;
@@ -276,7 +272,8 @@ void HostRuntime::destroy(std::uint32_t inst) {
   if (it == instances_.end()) return;
   log(it->second, it->second.endCalled ? "destroyed" : "destroyed (no HostEndInstance)");
   CallerPort* caller = it->second.caller;
-  if (auto entry = callers_.find(it->second.callerId); entry != callers_.end()) std::erase(entry->second.instances, inst);
+  if (auto entry = callers_.find(it->second.callerId); entry != callers_.end())
+    std::erase(entry->second.instances, inst);
   if (current_ == &it->second) current_ = nullptr;
   if (it->second.started) running_.erase({it->second.callerId, it->second.module->name()});
   instances_.erase(it);
@@ -303,8 +300,7 @@ void HostRuntime::showDialog(std::uint32_t inst) {
     auto t = i->dialog->texts.find(id);
     if (t != i->dialog->texts.end()) show.texts.push_back({id, t->second});
   }
-  log(*i, "dialog " + std::to_string(show.templateId) + " shown with " +
-              std::to_string(show.texts.size()) + " texts");
+  log(*i, "dialog " + std::to_string(show.templateId) + " shown with " + std::to_string(show.texts.size()) + " texts");
   i->caller->sendToTerminal(show);
 }
 

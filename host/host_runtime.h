@@ -23,10 +23,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/plug_module.h"
@@ -79,8 +79,7 @@ class HostRuntime {
   };
   // Starts `moduleName` as the caller's game (PLUGTYPE). Nothing and `error`
   // when the module is unusable.
-  std::optional<GameStarted> startGame(CallerPort& caller, const std::string& moduleName,
-                                       std::string& error);
+  std::optional<GameStarted> startGame(CallerPort& caller, const std::string& moduleName, std::string& error);
 
   // PLUGDLLVERIFY with mode 1 and the terminal's record of its cached module.
   std::uint16_t verifyClient(std::uint32_t inst, const net::CacheReport& report);
@@ -133,9 +132,9 @@ class HostRuntime {
     PlugModule* module = nullptr;
     CallerPort* caller = nullptr;  // null once the caller is gone
     std::uint64_t callerId = 0;
-    bool started = false;          // by HostStartPlug
-    std::string handle;            // kept: PLUGDESTROY asks for it after a link drop
-    std::string who;               // the caller, for the log
+    bool started = false;  // by HostStartPlug
+    std::string handle;    // kept: PLUGDESTROY asks for it after a link drop
+    std::string who;       // the caller, for the log
     std::string title;
     std::string plugName;
     void* data = nullptr;

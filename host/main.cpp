@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   const CommandInfo* command = findCommand(args[0]);
   if (!command) return usageError("unknown command '" + args[0] + "': see 'drawmaster-host --help'");
   dm::cfg::CommandLine line;
-  if (auto problem = dm::cfg::splitCommandLine({args.begin() + 1, args.end()}, line, kSwitches)) return usageError(*problem);
+  if (auto problem = dm::cfg::splitCommandLine({args.begin() + 1, args.end()}, line, kSwitches))
+    return usageError(*problem);
   if (auto key = hostOptions().unknownFlag(line, args[0])) {
     return usageError("unknown option --" + *key + " for '" + args[0] + "': see 'drawmaster-host " + args[0] +
                       " --help'");

@@ -85,8 +85,7 @@ void MetricsRegistry::declare(std::string_view name, std::string_view help, cons
   family(name, help, type);
 }
 
-void MetricsRegistry::counterFrom(std::string_view name, std::string_view help,
-                                  std::function<std::uint64_t()> read) {
+void MetricsRegistry::counterFrom(std::string_view name, std::string_view help, std::function<std::uint64_t()> read) {
   std::lock_guard lock(mutex_);
   family(name, help, "counter").read = std::move(read);
 }

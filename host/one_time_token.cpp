@@ -30,8 +30,7 @@ std::optional<OneTimeToken> OneTimeToken::fromFile(const std::string& path, std:
   struct stat st {};
   std::string text(kMaxTokenFile, '\0');
   ssize_t n = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-      (st.st_mode & 077) == 0) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
     n = ::read(fd, text.data(), text.size());
   } else {
     error = "the token file " + path + " must be a regular file of this user with mode 600";

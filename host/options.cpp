@@ -218,9 +218,14 @@ const cfg::OptionTable<Settings>& hostOptions() {
 }
 
 cfg::ManPage hostManPage() {
-  cfg::ManPage page{"drawmaster-host", "8", DM_PROJECT_VERSION,
+  cfg::ManPage page{"drawmaster-host",
+                    "8",
+                    DM_PROJECT_VERSION,
                     "offers five-card draw video poker to callers of the Drawmaster terminal",
-                    "drawmaster-host COMMAND [OPTIONS]\ndrawmaster-host --version", {}, hostOptions().infos(), {}};
+                    "drawmaster-host COMMAND [OPTIONS]\ndrawmaster-host --version",
+                    {},
+                    hostOptions().infos(),
+                    {}};
   for (const auto& c : hostCommands()) {
     for (const auto& [form, what] : c.overview) page.commands.emplace_back(form, what);
   }
@@ -251,8 +256,9 @@ std::string usageText() {
       out += line + std::string(line.size() < 21 ? 21 - line.size() : 1, ' ') + std::string(what) + "\n";
     }
   }
-  return out + "  --version          print the program's version\n"
-               "\n'drawmaster-host COMMAND --help' describes a command's options.\n";
+  return out +
+         "  --version          print the program's version\n"
+         "\n'drawmaster-host COMMAND --help' describes a command's options.\n";
 }
 
 std::string commandHelp(const CommandInfo& command) {

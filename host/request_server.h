@@ -95,9 +95,9 @@ class RequestServer : public std::enable_shared_from_this<RequestServer<Protocol
       return;
     }
     auto text = std::make_shared<std::string>(std::move(answer));
-    asio::async_write(*peer, asio::buffer(*text), [self = this->shared_from_this(), peer, text](const asio::error_code&, std::size_t) {
-      self->endOne(peer);
-    });
+    asio::async_write(
+        *peer, asio::buffer(*text),
+        [self = this->shared_from_this(), peer, text](const asio::error_code&, std::size_t) { self->endOne(peer); });
   }
 
   void endOne(const std::shared_ptr<Socket>& peer) {

@@ -123,7 +123,8 @@ void ResultWriter::enterIntoTable(const std::vector<ResultRecord>& batch) {
   TTopTenTable table;
   table.ClearTopTen();
   if (table.LoadTopTen(tablePath_) == TopTenLoad::Unreadable) {
-    logLine("results: " + tablePath_ + " cannot be read, so it is left as it is; 'drawmaster-host top --rebuild' "
+    logLine("results: " + tablePath_ +
+            " cannot be read, so it is left as it is; 'drawmaster-host top --rebuild' "
             "rebuilds it from the journal");
     return;
   }
@@ -136,7 +137,8 @@ void ResultWriter::enterIntoTable(const std::vector<ResultRecord>& batch) {
   const bool saved = table.SaveTopTen(tablePath_);
   hostMetrics().tableSave.observe(secondsSince(started));
   if (!saved) {
-    logLine("results: " + tablePath_ + " could not be saved; the journal keeps the results and the next start "
+    logLine("results: " + tablePath_ +
+            " could not be saved; the journal keeps the results and the next start "
             "catches the table up");
     return;
   }

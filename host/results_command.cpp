@@ -1,7 +1,7 @@
 #include "host/results_command.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/settings/option_table.h"
 

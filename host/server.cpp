@@ -6,9 +6,9 @@
 
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
-#include <thread>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <unordered_map>
 
 #include "common/top_ten_table.h"
@@ -17,8 +17,8 @@
 #include "host/control_socket.h"
 #include "host/hash_pool.h"
 #include "host/host_metrics.h"
-#include "host/listen_address.h"
 #include "host/host_runtime.h"
+#include "host/listen_address.h"
 #include "host/log.h"
 #include "host/login_throttle.h"
 #include "host/metrics_endpoint.h"
@@ -26,12 +26,12 @@
 #include "host/password_hash.h"
 #include "host/result_journal.h"
 #include "host/result_writer.h"
-#include "host/top_ten_fold.h"
-#include "host/worker_pool.h"
 #include "host/server_context.h"
 #include "host/service_notify.h"
 #include "host/status_report.h"
 #include "host/tls_files.h"
+#include "host/top_ten_fold.h"
+#include "host/worker_pool.h"
 #include "net/listener.h"
 #include "net/tls.h"
 
@@ -186,7 +186,8 @@ int serveOne(const Settings& settings, const ServeRole& role) {
     const std::string fingerprint = net::certificateFileFingerprint(tlsCertificatePath(dataDir));
     logLine("TLS fingerprint " + fingerprint, {{"fingerprint", fingerprint}});
   } else if (!endpoint->address().is_loopback()) {
-    return fail("no TLS certificate in " + dataDir + "/tls, which a host off loopback needs: run 'drawmaster-host init'");
+    return fail("no TLS certificate in " + dataDir +
+                "/tls, which a host off loopback needs: run 'drawmaster-host init'");
   }
 
   auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, ResultJournal::Create::IfMissing, error);
@@ -210,10 +211,10 @@ int serveOne(const Settings& settings, const ServeRole& role) {
     if (!runtime.module(name, error)) return fail(error);
   }
   std::size_t hashThreads = settings.hashThreads > 0 ? static_cast<std::size_t>(settings.hashThreads)
-                            : role.hashThreads ? role.hashThreads
-                                               : std::max<std::size_t>(1, std::thread::hardware_concurrency());
-  std::size_t hashQueue = settings.hashQueue > 0 ? static_cast<std::size_t>(settings.hashQueue)
-                                                 : hashThreads * kPendingHashesPerThread;
+                            : role.hashThreads       ? role.hashThreads
+                                                     : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  std::size_t hashQueue =
+      settings.hashQueue > 0 ? static_cast<std::size_t>(settings.hashQueue) : hashThreads * kPendingHashesPerThread;
   HashPool pool(hashThreads, hashQueue);
   LoginThrottle throttle;
   // The decoy costs a full password hash: made beside the start, not before the
@@ -236,19 +237,19 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   for (const auto& relay : settings.proxyRelays) options.proxyRelays.push_back(asio::ip::make_address(relay));
   std::shared_ptr<net::Listener> listener;
   try {
-    listener = net::Listener::open(
-        io, options,
-        {[&](net::Link link, std::shared_ptr<net::Admission> admission) {
-           auto session = net::Session::create(std::move(link), static_cast<std::size_t>(settings.maxLoginFrame));
-           auto caller = Caller::create(nextCaller, session, context, std::move(admission));
-           callers[nextCaller++] = caller;
-           caller->start();
-         },
-         [](const std::string& peer, const std::string& reason) {
-           boundHit("connections");
-           logLine(peer + ": turned away: " + reason);
-         },
-         [](const std::string& line) { logLine(line); }});
+    listener = net::Listener::open(io, options,
+                                   {[&](net::Link link, std::shared_ptr<net::Admission> admission) {
+                                      auto session = net::Session::create(
+                                          std::move(link), static_cast<std::size_t>(settings.maxLoginFrame));
+                                      auto caller = Caller::create(nextCaller, session, context, std::move(admission));
+                                      callers[nextCaller++] = caller;
+                                      caller->start();
+                                    },
+                                    [](const std::string& peer, const std::string& reason) {
+                                      boundHit("connections");
+                                      logLine(peer + ": turned away: " + reason);
+                                    },
+                                    [](const std::string& line) { logLine(line); }});
   } catch (const std::system_error& e) {
     return fail("cannot listen on " + settings.listen + ": " + e.code().message());
   }
@@ -260,7 +261,8 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   std::unique_ptr<ControlSocket> control;
   if (firstWorker) {
     control = ControlSocket::open(
-        io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started, role.poolSize)); }, error);
+        io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started, role.poolSize)); },
+        error);
     if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
   }
   std::unique_ptr<MetricsEndpoint> metricsPage;

@@ -21,29 +21,30 @@ struct Settings {
   std::string bundleDir;   // default <program folder>/../bundle (init copies from it)
   std::chrono::milliseconds loginTimeout{10000};
   std::chrono::milliseconds idleTimeout{600000};
-  int loginAttempts = 5;   // refusals before the link is closed
-  int maxCallers = 0;      // links at once; 0: as many as the descriptor limit allows
+  int loginAttempts = 5;  // refusals before the link is closed
+  int maxCallers = 0;     // links at once; 0: as many as the descriptor limit allows
   int maxCallersPerAddress = 16;
   int maxCallersLoggingIn = 512;  // links not yet logged in
   int maxLoginFrame = 4096;       // bytes of a frame body before login (Hello, Login)
   int maxQueuedOutput = 2 << 20;  // bytes queued for one caller
   std::chrono::milliseconds writeTimeout{30000};
-  int hashThreads = 0;            // password checks at once; 0: this process's share of the cores
-  int hashQueue = 0;              // password checks waiting for a thread; 0: four per thread
-  std::string startableModules = "topboard.dll";  // what HostStartPlug may start, comma-separated     // a write to a caller that does not finish in this long drops it
+  int hashThreads = 0;                            // password checks at once; 0: this process's share of the cores
+  int hashQueue = 0;                              // password checks waiting for a thread; 0: four per thread
+  std::string startableModules = "topboard.dll";  // what HostStartPlug may start, comma-separated     // a write to a
+                                                  // caller that does not finish in this long drops it
   HashCost hashCost = HashCost::Interactive;
-  std::string tokenFile;   // serve: one-time token file, read then deleted
-  int readyFd = -1;        // serve: "ADDR:PORT\n" is written here once listening
-  int workers = 0;         // serve: processes on the one port; 0: one per core
-  int newestProtocol = 2;  // serve, test hook: refuse newer Hellos, as an older host does
-  std::string passwordFile;  // users: the password is its first line
-  std::string revokeKey;     // users keys: the fingerprint of the key to remove
-  std::string metrics;       // serve: where the metrics page listens; empty: nowhere
+  std::string tokenFile;                 // serve: one-time token file, read then deleted
+  int readyFd = -1;                      // serve: "ADDR:PORT\n" is written here once listening
+  int workers = 0;                       // serve: processes on the one port; 0: one per core
+  int newestProtocol = 2;                // serve, test hook: refuse newer Hellos, as an older host does
+  std::string passwordFile;              // users: the password is its first line
+  std::string revokeKey;                 // users keys: the fingerprint of the key to remove
+  std::string metrics;                   // serve: where the metrics page listens; empty: nowhere
   std::vector<std::string> proxyRelays;  // serve: relays whose PROXY protocol header names the caller
-  std::string configFile;    // the config file named by --config, if any
-  bool rebuildTop = false;   // top: rebuild the table from the results journal first
-  std::string resultsUser;   // results: only this handle
-  std::string resultsSince;  // results: only from this moment on
+  std::string configFile;                // the config file named by --config, if any
+  bool rebuildTop = false;               // top: rebuild the table from the results journal first
+  std::string resultsUser;               // results: only this handle
+  std::string resultsSince;              // results: only from this moment on
 };
 
 // $XDG_CONFIG_HOME/drawmaster/host.conf (~/.config when unset).

@@ -14,7 +14,7 @@ namespace dm::host {
 using WallClock = std::chrono::system_clock;
 
 struct CallerStatus {
-  std::string handle;    // empty until logged in
+  std::string handle;  // empty until logged in
   std::string address;
   std::uint32_t game = 0;  // the game's instance, 0 when none runs
   WallClock::time_point since;

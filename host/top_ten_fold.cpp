@@ -1,8 +1,8 @@
 #include "host/top_ten_fold.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstring>
-#include <unistd.h>
 
 #include "common/top_ten_lock.h"
 
@@ -26,11 +26,12 @@ CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::str
   const TopTenFileLock lock(tablePath);
   std::size_t records = 0;
   TTopTenTable folded;
-  if (!store.read([&](const ResultRecord& r) {
-        applyResult(folded, r);
-        ++records;
-      },
-      error)) {
+  if (!store.read(
+          [&](const ResultRecord& r) {
+            applyResult(folded, r);
+            ++records;
+          },
+          error)) {
     return CatchUp::Failed;
   }
   const bool storeIsEmpty = records == 0;
@@ -44,8 +45,9 @@ CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::str
   if (storeIsEmpty && load == TopTenLoad::Loaded) {
     ResultRecord base;
     base.kind = ResultKind::Base;
-    base.timeMs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count());
+    base.timeMs = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     base.writer = static_cast<std::uint32_t>(::getpid());
     base.table.resize(kTopTenFileSize);
     std::memcpy(base.table.data(), onDisk.entries.data(), kTopTenFileSize);

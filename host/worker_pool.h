@@ -20,10 +20,10 @@ namespace dm::host {
 struct ServeRole {
   unsigned worker = 0;
   std::optional<asio::ip::tcp::endpoint> sharedEndpoint;  // the pool's port, already chosen
-  int readyFd = -1;           // a pool worker says "ADDR:PORT" here once it listens
-  unsigned hashThreads = 0;   // its share of the cores for password checks; 0: all of them
-  unsigned poolSize = 1;      // how many workers the pool runs, for `status`
-  int adoptFd = -1;           // a listening socket systemd passed, shared by every worker
+  int readyFd = -1;                                       // a pool worker says "ADDR:PORT" here once it listens
+  unsigned hashThreads = 0;                               // its share of the cores for password checks; 0: all of them
+  unsigned poolSize = 1;                                  // how many workers the pool runs, for `status`
+  int adoptFd = -1;                                       // a listening socket systemd passed, shared by every worker
 };
 
 using ServeOne = std::function<int(const Settings&, const ServeRole&)>;

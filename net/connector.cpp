@@ -72,8 +72,7 @@ class Connector::Impl {
            StopSession::Now);
     });
     resolver_.async_resolve(options_.host, std::to_string(options_.port),
-                            [this](const asio::error_code& ec,
-                                   asio::ip::tcp::resolver::results_type results) {
+                            [this](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
                               if (down_) return;
                               if (ec) return down("unknown host " + options_.host, StopSession::Now);
                               connect(results);
@@ -82,20 +81,18 @@ class Connector::Impl {
 
   void connect(const asio::ip::tcp::resolver::results_type& results) {
     socket_ = std::make_shared<Link::Socket>(io_);
-    asio::async_connect(*socket_, results,
-                        [this](const asio::error_code& ec, const asio::ip::tcp::endpoint& ep) {
-                          if (down_) return;
-                          if (ec) return down(connectFailure(ec), StopSession::Now);
-                          asio::error_code ignored;
-                          socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
-                          bool plain = options_.transport == TransportChoice::Auto &&
-                                       ep.address().is_loopback();
-                          if (plain) {
-                            startSession(Link(std::move(*socket_)));
-                          } else {
-                            handshake();
-                          }
-                        });
+    asio::async_connect(*socket_, results, [this](const asio::error_code& ec, const asio::ip::tcp::endpoint& ep) {
+      if (down_) return;
+      if (ec) return down(connectFailure(ec), StopSession::Now);
+      asio::error_code ignored;
+      socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
+      bool plain = options_.transport == TransportChoice::Auto && ep.address().is_loopback();
+      if (plain) {
+        startSession(Link(std::move(*socket_)));
+      } else {
+        handshake();
+      }
+    });
   }
 
   std::string connectFailure(const asio::error_code& ec) const {
@@ -121,9 +118,8 @@ class Connector::Impl {
       }
       fingerprint_ = peerCertificateFingerprint(stream_->native_handle());
       std::string refusal = "no certificate check is configured, so " + where_ + " is not trusted";
-      auto verdict = options_.checkCertificate
-                         ? options_.checkCertificate(fingerprint_, refusal)
-                         : CertificateVerdict::Refuse;
+      auto verdict =
+          options_.checkCertificate ? options_.checkCertificate(fingerprint_, refusal) : CertificateVerdict::Refuse;
       if (verdict == CertificateVerdict::Refuse) return down(refusal, StopSession::Now);
       startSession(Link(std::move(*stream_)));
     });
@@ -163,8 +159,7 @@ class Connector::Impl {
       return;
     }
     if (std::holds_alternative<Error>(message)) return emit(std::move(message));
-    session_->fail(ErrorCode::Protocol,
-                   "expected Hello, got " + std::string(frameKindName(kindOf(message))));
+    session_->fail(ErrorCode::Protocol, "expected Hello, got " + std::string(frameKindName(kindOf(message))));
   }
 
   void onClose(const CloseInfo& info) {

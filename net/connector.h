@@ -32,32 +32,31 @@ enum class TransportChoice {
 enum class CertificateVerdict { Accept, Refuse };
 
 struct ConnectOptions {
-  std::string host;         // name or address
+  std::string host;  // name or address
   std::uint16_t port = 0;
   TransportChoice transport = TransportChoice::Auto;
-  std::string program = "drawmaster";  // sent in Hello
+  std::string program = "drawmaster";                // sent in Hello
   std::uint16_t protocolVersion = kProtocolVersion;  // offered in Hello
-  std::chrono::milliseconds connectTimeout{10000};  // resolve + connect + handshakes
-  std::chrono::milliseconds keepAlive{60000};       // a Ping after this much send silence
+  std::chrono::milliseconds connectTimeout{10000};   // resolve + connect + handshakes
+  std::chrono::milliseconds keepAlive{60000};        // a Ping after this much send silence
   std::size_t maxFrameBody = kMaxFrameBody;
   // [network-thread] TLS only, after the handshake and before any frame: the
   // host certificate's fingerprint ("SHA256:<64 hex>"). Refuse closes the link
   // with `refusal` as the LinkDown reason. Unset: every certificate is refused,
   // so a terminal cannot forget to pin.
-  std::function<CertificateVerdict(const std::string& fingerprint, std::string& refusal)>
-      checkCertificate;
+  std::function<CertificateVerdict(const std::string& fingerprint, std::string& refusal)> checkCertificate;
 };
 
 struct LinkUp {
-  std::string hostProgram;   // from the host's Hello
-  std::string peer;          // "address:port"
+  std::string hostProgram;  // from the host's Hello
+  std::string peer;         // "address:port"
   bool tls = false;
-  std::string fingerprint;   // TLS only
+  std::string fingerprint;            // TLS only
   std::uint16_t protocolVersion = 0;  // the one both sides speak now
 };
 
 struct LinkDown {
-  std::string reason;  // one line, ready to show: "connection refused by host:port", ...
+  std::string reason;           // one line, ready to show: "connection refused by host:port", ...
   bool versionRefused = false;  // the host speaks none of the versions offered
 };
 

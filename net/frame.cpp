@@ -27,9 +27,7 @@ std::string_view frameKindName(FrameKind kind) {
   return "unknown kind";
 }
 
-bool isFrameKind(std::uint8_t value) {
-  return value >= kFirstFrameKind && value <= kLastFrameKind;
-}
+bool isFrameKind(std::uint8_t value) { return value >= kFirstFrameKind && value <= kLastFrameKind; }
 
 Bytes serializeFrame(const Frame& frame) {
   Bytes out;

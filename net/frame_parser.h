@@ -17,9 +17,9 @@ enum class ParseStatus { Frame, NeedMore, Bad };
 
 struct ParseResult {
   ParseStatus status = ParseStatus::NeedMore;
-  Frame frame;            // Frame only
-  std::size_t used = 0;   // Frame only: bytes of the input that made the frame
-  std::string reason;     // Bad only: one line for the log
+  Frame frame;           // Frame only
+  std::size_t used = 0;  // Frame only: bytes of the input that made the frame
+  std::string reason;    // Bad only: one line for the log
 };
 
 class FrameParser {

@@ -22,9 +22,7 @@ class Link {
   explicit Link(Socket socket) : stream_(std::move(socket)) {}
   explicit Link(TlsStream stream) : stream_(std::move(stream)) {}
 
-  Transport transport() const {
-    return std::holds_alternative<Socket>(stream_) ? Transport::Plain : Transport::Tls;
-  }
+  Transport transport() const { return std::holds_alternative<Socket>(stream_) ? Transport::Plain : Transport::Tls; }
   Socket& socket() {
     if (auto* s = std::get_if<Socket>(&stream_)) return *s;
     return std::get<TlsStream>(stream_).next_layer();
@@ -37,13 +35,11 @@ class Link {
 
   template <typename Buffers, typename Handler>
   void asyncReadSome(const Buffers& buffers, Handler&& handler) {
-    std::visit([&](auto& s) { s.async_read_some(buffers, std::forward<Handler>(handler)); },
-               stream_);
+    std::visit([&](auto& s) { s.async_read_some(buffers, std::forward<Handler>(handler)); }, stream_);
   }
   template <typename Buffers, typename Handler>
   void asyncWrite(const Buffers& buffers, Handler&& handler) {
-    std::visit([&](auto& s) { asio::async_write(s, buffers, std::forward<Handler>(handler)); },
-               stream_);
+    std::visit([&](auto& s) { asio::async_write(s, buffers, std::forward<Handler>(handler)); }, stream_);
   }
 
   // Stops sending; for TLS the close is left to close(), as a peer that reads

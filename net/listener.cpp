@@ -43,8 +43,7 @@ void closeOnEvict(Admission* admission, std::weak_ptr<Link::Socket> socket) {
 
 }  // namespace
 
-std::shared_ptr<Listener> Listener::open(asio::io_context& io, ListenerOptions options,
-                                         ListenerCallbacks callbacks) {
+std::shared_ptr<Listener> Listener::open(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks) {
   return std::shared_ptr<Listener>(new Listener(io, std::move(options), std::move(callbacks)));
 }
 
@@ -215,9 +214,9 @@ void Listener::sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admis
           timer->cancel();
           self->refuse(*socket, origin.peer, why);
         };
-        if (ec || n == 0) return refuse(ec == asio::error::operation_aborted
-                                            ? "nothing received within the handshake time"
-                                            : "closed before sending anything");
+        if (ec || n == 0)
+          return refuse(ec == asio::error::operation_aborted ? "nothing received within the handshake time"
+                                                             : "closed before sending anything");
         if (*first == kTlsHandshakeRecord) {
           if (!self->options_.tls) return refuse("TLS link refused: this host has no certificate");
           return self->handshake(socket, timer, admission, origin);

@@ -25,7 +25,7 @@ struct ListenerOptions {
   asio::ssl::context* tls = nullptr;  // not owned; null: TLS callers are refused
   PlainPolicy plain = PlainPolicy::LoopbackOnly;
   std::chrono::milliseconds handshakeTimeout{10000};  // from accept to a usable link
-  ConnectionGate* gate = nullptr;  // not owned; null: every link is admitted
+  ConnectionGate* gate = nullptr;                     // not owned; null: every link is admitted
   // Several processes listen on one port, each on its own socket, and the
   // kernel spreads new links over them (SO_REUSEPORT).
   bool sharePort = false;
@@ -56,8 +56,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
  public:
   // Binds and listens at once; throws std::system_error when the address is taken
   // or cannot be used.
-  static std::shared_ptr<Listener> open(asio::io_context& io, ListenerOptions options,
-                                        ListenerCallbacks callbacks);
+  static std::shared_ptr<Listener> open(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks);
 
   void start();
   void close();

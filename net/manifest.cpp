@@ -93,13 +93,13 @@ std::optional<BundleManifest> parseManifest(ByteView bytes, std::string& error) 
     w = words(lines[3 + i]);
     ManifestEntry e;
     std::optional<Sha256> hash;
-    if (w.size() != 4 || w[0] != "file" || !number(w[2], e.size) ||
-        !(hash = sha256FromHex(w[3])) || toHex(*hash) != w[3]) {
+    if (w.size() != 4 || w[0] != "file" || !number(w[2], e.size) || !(hash = sha256FromHex(w[3])) ||
+        toHex(*hash) != w[3]) {
       return fail("line " + std::to_string(4 + i) + " is not \"file NAME SIZE SHA256\"");
     }
     if (w[1] != kBundleFiles[i]) {
-      return fail("line " + std::to_string(4 + i) + " names \"" + std::string(w[1]) +
-                  "\" where \"" + std::string(kBundleFiles[i]) + "\" belongs");
+      return fail("line " + std::to_string(4 + i) + " names \"" + std::string(w[1]) + "\" where \"" +
+                  std::string(kBundleFiles[i]) + "\" belongs");
     }
     e.name = std::string(w[1]);
     e.sha256 = *hash;
@@ -111,22 +111,19 @@ std::optional<BundleManifest> parseManifest(ByteView bytes, std::string& error) 
 Bytes signManifest(ByteView manifestBytes, const SigningSecretKey& key) {
   initSodium();
   Bytes sig(crypto_sign_BYTES);
-  crypto_sign_detached(sig.data(), nullptr, manifestBytes.data(), manifestBytes.size(),
-                       key.data());
+  crypto_sign_detached(sig.data(), nullptr, manifestBytes.data(), manifestBytes.size(), key.data());
   return sig;
 }
 
 std::optional<BundleManifest> openSignedManifest(ByteView manifestBytes, ByteView signature,
-                                                 std::span<const SigningPublicKey> trusted,
-                                                 std::string& error) {
+                                                 std::span<const SigningPublicKey> trusted, std::string& error) {
   initSodium();
   if (signature.size() != crypto_sign_BYTES) {
     error = "bad signature: the client bundle's signature is missing or not 64 bytes";
     return std::nullopt;
   }
   auto signer = std::find_if(trusted.begin(), trusted.end(), [&](const SigningPublicKey& k) {
-    return crypto_sign_verify_detached(signature.data(), manifestBytes.data(),
-                                       manifestBytes.size(), k.data()) == 0;
+    return crypto_sign_verify_detached(signature.data(), manifestBytes.data(), manifestBytes.size(), k.data()) == 0;
   });
   if (signer == trusted.end()) {
     error = "bad signature: the client bundle is not signed by a trusted key";

@@ -23,9 +23,8 @@
 
 namespace dm::net {
 
-inline constexpr std::array<std::string_view, 8> kBundleFiles = {
-    "dealdesk.dll", "cpvp1.wav", "cpvp2.wav", "cpvp3.wav",
-    "cpvp4.wav",    "cpvp5.wav", "cpvp6.wav", "cpvp7.wav"};
+inline constexpr std::array<std::string_view, 8> kBundleFiles = {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav", "cpvp3.wav",
+                                                                 "cpvp4.wav",    "cpvp5.wav", "cpvp6.wav", "cpvp7.wav"};
 inline constexpr std::string_view kManifestFile = "dealdesk.manifest";
 inline constexpr std::string_view kManifestSignatureFile = "dealdesk.manifest.sig";
 
@@ -50,7 +49,6 @@ struct BundleManifest {
   const ManifestEntry* find(std::string_view name) const;
 };
 
-
 Bytes formatManifest(const BundleManifest& manifest);
 // Strict: the exact layout above, every bundle file once. On failure `error` says
 // what is wrong in one line.
@@ -61,8 +59,7 @@ Bytes signManifest(ByteView manifestBytes, const SigningSecretKey& key);
 // Checks the signature against each trusted key, then parses. On failure `error`
 // is one line for the user ("bad signature: ...", "malformed manifest: ...").
 std::optional<BundleManifest> openSignedManifest(ByteView manifestBytes, ByteView signature,
-                                                 std::span<const SigningPublicKey> trusted,
-                                                 std::string& error);
+                                                 std::span<const SigningPublicKey> trusted, std::string& error);
 
 struct SigningKeyPair {
   SigningPublicKey publicKey{};

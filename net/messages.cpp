@@ -230,9 +230,7 @@ Message readAs(Reader& reader, FrameKind kind, std::index_sequence<I...>) {
 
 }  // namespace
 
-FrameKind kindOf(const Message& message) {
-  return static_cast<FrameKind>(message.index() + kFirstFrameKind);
-}
+FrameKind kindOf(const Message& message) { return static_cast<FrameKind>(message.index() + kFirstFrameKind); }
 
 Frame encode(const Message& message) {
   Frame f;

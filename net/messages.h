@@ -192,12 +192,12 @@ struct InstanceEnd {
 };
 
 enum class ErrorCode : std::uint16_t {
-  Protocol = 1,             // malformed, oversized or out-of-order frame
+  Protocol = 1,  // malformed, oversized or out-of-order frame
   IncompatibleVersion = 2,
   LoginTimeout = 3,
   IdleTimeout = 4,
-  MissingFile = 5,          // a client file is missing on the host
-  Refused = 6,              // e.g. a bundle the terminal will not accept
+  MissingFile = 5,  // a client file is missing on the host
+  Refused = 6,      // e.g. a bundle the terminal will not accept
   Internal = 7,
 };
 template <>
@@ -232,10 +232,9 @@ struct ResultNotice {
   std::string text;
 };
 
-using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport,
-                             DeliveryBegin, FileBegin, FileChunk, FileEnd, GameStart,
-                             PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping, LoginRetry,
-                             ResultNotice>;
+using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport, DeliveryBegin, FileBegin,
+                             FileChunk, FileEnd, GameStart, PlugData, DialogShow, DialogClosed, InstanceEnd, Error,
+                             Ping, LoginRetry, ResultNotice>;
 
 FrameKind kindOf(const Message& message);
 Frame encode(const Message& message);

@@ -17,8 +17,7 @@ constexpr std::size_t kKeptOutputSlots = 8;
 constexpr std::chrono::milliseconds kLinger{2000};
 
 bool isEndOfStream(const asio::error_code& ec) {
-  return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
-         ec == asio::error::connection_reset;
+  return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated || ec == asio::error::connection_reset;
 }
 
 }  // namespace
@@ -121,8 +120,8 @@ void Session::send(const Message& message) {
 void Session::sendRaw(Bytes bytes) {
   if (stopped_) return;
   if (!closing_ && queuedBytes_ + bytes.size() > outputLimit_) {
-    finish(CloseCause::Backlog, "more than " + std::to_string(outputLimit_) +
-                                    " bytes of output queued: the other side does not read");
+    finish(CloseCause::Backlog,
+           "more than " + std::to_string(outputLimit_) + " bytes of output queued: the other side does not read");
     return;
   }
   queuedBytes_ += bytes.size();
@@ -162,8 +161,7 @@ void Session::onWrite(const asio::error_code& ec) {
     if (closing_) {
       finish(closeInfo_.cause, closeInfo_.reason);
     } else {
-      finish(isEndOfStream(ec) || ec == asio::error::broken_pipe ? CloseCause::PeerClosed
-                                                                 : CloseCause::NetworkError,
+      finish(isEndOfStream(ec) || ec == asio::error::broken_pipe ? CloseCause::PeerClosed : CloseCause::NetworkError,
              "write failed: " + ec.message());
     }
     return;
@@ -197,8 +195,7 @@ void Session::armInputTimer(std::chrono::milliseconds after) {
   inputTimer_.expires_after(after);
   auto self = shared_from_this();
   std::uint64_t generation = inputGeneration_;
-  inputTimer_.async_wait(
-      [self, generation](const asio::error_code& ec) { self->onInputTimer(ec, generation); });
+  inputTimer_.async_wait([self, generation](const asio::error_code& ec) { self->onInputTimer(ec, generation); });
 }
 
 void Session::onInputTimer(const asio::error_code& ec, std::uint64_t generation) {

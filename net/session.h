@@ -27,11 +27,11 @@ namespace dm::net {
 using SteadyClock = std::chrono::steady_clock;
 
 enum class CloseCause {
-  Local,      // stop() or fail() on this side
-  PeerClosed, // the other side ended the stream or sent Error
-  BadInput,   // a malformed, oversized or undecodable frame
-  Timeout,    // an input or write deadline passed
-  Backlog,    // more output queued than the bound: the other side does not read
+  Local,       // stop() or fail() on this side
+  PeerClosed,  // the other side ended the stream or sent Error
+  BadInput,    // a malformed, oversized or undecodable frame
+  Timeout,     // an input or write deadline passed
+  Backlog,     // more output queued than the bound: the other side does not read
   NetworkError,
 };
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <vector>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace dm::net {
 

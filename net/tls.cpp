@@ -1,8 +1,8 @@
 #include "net/tls.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -54,8 +54,7 @@ std::FILE* openPrivate(const std::string& path, mode_t mode) {
 
 }  // namespace
 
-std::unique_ptr<asio::ssl::context> makeServerTlsContext(const std::string& certificatePath,
-                                                         const std::string& keyPath,
+std::unique_ptr<asio::ssl::context> makeServerTlsContext(const std::string& certificatePath, const std::string& keyPath,
                                                          std::string& error) {
   auto ctx = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
   SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_3_VERSION);
@@ -120,8 +119,8 @@ bool createSelfSignedCertificate(const std::string& keyPath, const std::string& 
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 10L * 365 * 24 * 3600);
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                             -1, 0);
   X509_set_issuer_name(cert.get(), name);
   if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
     error = "cannot sign the TLS certificate: " + opensslError();

@@ -14,8 +14,7 @@ namespace dm::net {
 
 // TLS 1.3 with the host's key and certificate (PEM files). Nothing and `error`
 // set when either cannot be loaded or they do not belong together.
-std::unique_ptr<asio::ssl::context> makeServerTlsContext(const std::string& certificatePath,
-                                                         const std::string& keyPath,
+std::unique_ptr<asio::ssl::context> makeServerTlsContext(const std::string& certificatePath, const std::string& keyPath,
                                                          std::string& error);
 std::unique_ptr<asio::ssl::context> makeClientTlsContext();
 

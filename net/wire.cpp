@@ -73,8 +73,7 @@ Bytes ByteReader::blob() { return raw(u32()); }
 
 Bytes ByteReader::raw(std::size_t n) {
   if (!take(n)) return {};
-  Bytes b(in_.begin() + static_cast<std::ptrdiff_t>(pos_),
-          in_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+  Bytes b(in_.begin() + static_cast<std::ptrdiff_t>(pos_), in_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
   pos_ += n;
   return b;
 }

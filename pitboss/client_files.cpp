@@ -1,9 +1,9 @@
 #include "pitboss/client_files.h"
 
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 
 #include "platform/res/file_name.h"
 

@@ -12,8 +12,7 @@ namespace dm {
 inline constexpr std::size_t kClientFileCount = 8;
 
 inline constexpr std::array<std::string_view, kClientFileCount> kClientFiles = {
-    "dealdesk.dll", "cpvp1.wav", "cpvp2.wav", "cpvp3.wav",
-    "cpvp4.wav",    "cpvp5.wav", "cpvp6.wav", "cpvp7.wav",
+    "dealdesk.dll", "cpvp1.wav", "cpvp2.wav", "cpvp3.wav", "cpvp4.wav", "cpvp5.wav", "cpvp6.wav", "cpvp7.wav",
 };
 
 // Bytes in the regular file `name` (matched ignoring case) as a 32-bit signed

@@ -36,15 +36,9 @@ void handleCommand(uint32_t inst, const PlugMessageReader& message) {
   const std::optional<uint16_t> code = message.code();
   if (!code) return;
   switch (*code) {
-    case smOpen:
-      answer(inst, smOpenAck, 0);
-      break;
-    case smClose:
-      answer(inst, smCloseAck, 1);
-      break;
-    case smResync:
-      answer(inst, smReannounce, 0);
-      break;
+    case smOpen: answer(inst, smOpenAck, 0); break;
+    case smClose: answer(inst, smCloseAck, 1); break;
+    case smResync: answer(inst, smReannounce, 0); break;
     case smScore:
       if (const std::optional<uint16_t> score = message.score()) {
         if (PitbossInstance* caller = instanceOf(inst)) caller->LastScore = *score;
@@ -57,8 +51,7 @@ void handleCommand(uint32_t inst, const PlugMessageReader& message) {
         answer(inst, smTopTenAck, 0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -13,8 +13,7 @@ void writeName(char* buffer, std::string_view name) {
 
 }  // namespace
 
-THost::THost(uint32_t handle, const std::array<std::string_view, kClientFileCount>& names)
-    : instanceHandle(handle) {
+THost::THost(uint32_t handle, const std::array<std::string_view, kClientFileCount>& names) : instanceHandle(handle) {
   for (std::size_t i = 0; i < kClientFileCount; ++i) fileNames[i].assign(names[i]);
 }
 
@@ -40,9 +39,8 @@ bool THost::handOutNext(char* name, char* name2) {
   };
   // "cpvp1.wav" goes sixth, after "cpvp5.wav".
   static constexpr Step kHandOutOrder[] = {
-      {&THost::sentDealdesk, 0}, {&THost::sentCpvp2, 2}, {&THost::sentCpvp3, 3},
-      {&THost::sentCpvp4, 4},    {&THost::sentCpvp5, 5}, {&THost::sentCpvp1, 1},
-      {&THost::sentCpvp6, 6},    {&THost::sentCpvp7, 7},
+      {&THost::sentDealdesk, 0}, {&THost::sentCpvp2, 2}, {&THost::sentCpvp3, 3}, {&THost::sentCpvp4, 4},
+      {&THost::sentCpvp5, 5},    {&THost::sentCpvp1, 1}, {&THost::sentCpvp6, 6}, {&THost::sentCpvp7, 7},
   };
   for (const Step& step : kHandOutOrder) {
     if (this->*step.sent != 0) continue;

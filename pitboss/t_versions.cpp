@@ -1,11 +1,11 @@
 #include "pitboss/t_versions.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/res/file_name.h"
 #include "platform/version/version.h"
@@ -50,8 +50,7 @@ void TVersions::readVersionInfo(const char* path) {
   const void* found = nullptr;
   uint32_t length = 0;
   if (ver::GetFileVersionInfo(path, infoHandle, infoSize, dataBuffer.data()) &&
-      ver::VerQueryValue(dataBuffer.data(), "\\VarFileInfo\\Translation", &found, &length) &&
-      length >= 4) {
+      ver::VerQueryValue(dataBuffer.data(), "\\VarFileInfo\\Translation", &found, &length) && length >= 4) {
     translation = found;
     valueLength = static_cast<uint16_t>(length);
     std::memcpy(&language, translation, 2);

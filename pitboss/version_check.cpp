@@ -1,7 +1,7 @@
 #include "pitboss/version_check.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "pitboss/t_versions.h"
 #include "runtime_api/plugin_abi.h"
@@ -15,8 +15,7 @@ int32_t fixedHalf(const void* fixedInfo, std::size_t offset) {
   return half;
 }
 
-uint16_t compareVersions(uint32_t mode, const void* fixedInfo, const char* companyName,
-                         const TVersions& host) {
+uint16_t compareVersions(uint32_t mode, const void* fixedInfo, const char* companyName, const TVersions& host) {
   if (mode != DM_VERIFY_MODE_COMPARE || !fixedInfo) return DM_VERIFY_NOT_COMPARED;
   if (::strcasecmp(host.CompanyName, companyName ? companyName : "") != 0) return DM_VERIFY_NOT_COMPARED;
   const int32_t callerHigh = fixedHalf(fixedInfo, DM_FIXED_INFO_VERSION_HIGH);
@@ -35,8 +34,8 @@ void copyOut(char* buffer, const char* text) {
 
 }  // namespace
 
-uint16_t checkClientModule(uint32_t mode, const void* fixedInfo, char* companyName,
-                           char* internalName, char* fileVersion, char* fileDescription) {
+uint16_t checkClientModule(uint32_t mode, const void* fixedInfo, char* companyName, char* internalName,
+                           char* fileVersion, char* fileDescription) {
   const TVersions host(kHostClientModule);
   uint16_t result = compareVersions(mode, fixedInfo, companyName, host);
   if (isEmpty(companyName) || isEmpty(internalName) || isEmpty(fileVersion) || isEmpty(fileDescription)) {

@@ -15,8 +15,8 @@ inline constexpr char kHostClientModule[] = "DEALDESK.DLL";
 // (high half at byte 8, low half at byte 12); a null record gives 7. On return the
 // four buffers (250 characters and a zero each; null ones skipped, and counted as
 // empty) hold the host module's values.
-uint16_t checkClientModule(uint32_t mode, const void* fixedInfo, char* companyName,
-                           char* internalName, char* fileVersion, char* fileDescription);
+uint16_t checkClientModule(uint32_t mode, const void* fixedInfo, char* companyName, char* internalName,
+                           char* fileVersion, char* fileDescription);
 
 }  // namespace dm
 

@@ -6,4 +6,4 @@
 namespace dm {
 inline constexpr int kPlatformAbi = 1;
 int platformAbi();  // the ABI of the library actually loaded
-}
+}  // namespace dm

@@ -63,23 +63,23 @@ enum DmNextDllResult { DM_NEXTDLL_ALL_HANDED_OUT = 0, DM_NEXTDLL_NAMED = 1 };
  * DM_VERIFY_INCOMPLETE (a caller string was empty) wins over every other code. */
 enum { DM_VERIFY_MODE_COMPARE = 1 };
 enum DmVerifyResult {
-  DM_VERIFY_CURRENT = 0,      /* same maker, not older, not a newer major */
-  DM_VERIFY_INCOMPLETE = 1,   /* a caller string was empty */
-  DM_VERIFY_OLDER_BUILD = 2,  /* older release or build number */
-  DM_VERIFY_OLDER_MINOR = 3,  /* older major or minor number */
-  DM_VERIFY_NEWER_MAJOR = 4,  /* the caller's major number is greater */
-  DM_VERIFY_NOT_COMPARED = 7  /* another mode, or another maker */
+  DM_VERIFY_CURRENT = 0,     /* same maker, not older, not a newer major */
+  DM_VERIFY_INCOMPLETE = 1,  /* a caller string was empty */
+  DM_VERIFY_OLDER_BUILD = 2, /* older release or build number */
+  DM_VERIFY_OLDER_MINOR = 3, /* older major or minor number */
+  DM_VERIFY_NEWER_MAJOR = 4, /* the caller's major number is greater */
+  DM_VERIFY_NOT_COMPARED = 7 /* another mode, or another maker */
 };
 
 /* Sizes of what the runtime hands in. */
 enum {
-  DM_PLUGTYPE_BUFFER_SIZE = 14,    /* PLUGTYPE's buffer: at least this many bytes */
-  DM_NEXTDLL_BUFFER_SIZE = 13,     /* each PLUGNEXTDLL buffer: at least this many */
-  DM_VERIFY_TEXT_MAX = 250,        /* PLUGDLLVERIFY's texts, without the zero */
-  DM_VERIFY_BUFFER_SIZE = 251,     /* each PLUGDLLVERIFY buffer: text and zero */
-  DM_FIXED_INFO_SIZE = 52,         /* the fixed file-information record */
-  DM_FIXED_INFO_VERSION_HIGH = 8,  /* byte offset of the file version's high half */
-  DM_FIXED_INFO_VERSION_LOW = 12   /* byte offset of its low half */
+  DM_PLUGTYPE_BUFFER_SIZE = 14,   /* PLUGTYPE's buffer: at least this many bytes */
+  DM_NEXTDLL_BUFFER_SIZE = 13,    /* each PLUGNEXTDLL buffer: at least this many */
+  DM_VERIFY_TEXT_MAX = 250,       /* PLUGDLLVERIFY's texts, without the zero */
+  DM_VERIFY_BUFFER_SIZE = 251,    /* each PLUGDLLVERIFY buffer: text and zero */
+  DM_FIXED_INFO_SIZE = 52,        /* the fixed file-information record */
+  DM_FIXED_INFO_VERSION_HIGH = 8, /* byte offset of the file version's high half */
+  DM_FIXED_INFO_VERSION_LOW = 12  /* byte offset of its low half */
 };
 
 /* What the stubs answer. */
@@ -142,17 +142,15 @@ typedef uint32_t (*PlugDllSizeFn)(uint32_t inst);
  * at least DM_NEXTDLL_BUFFER_SIZE bytes, owned by the runtime; the sizes are not
  * read) and answers DM_NEXTDLL_NAMED; once every file was handed out, writes two
  * empty names and answers DM_NEXTDLL_ALL_HANDED_OUT. */
-typedef uint16_t (*PlugNextDllFn)(uint32_t inst, char* name, uint16_t nameSize, char* sameName,
-                                  uint16_t sameNameSize);
+typedef uint16_t (*PlugNextDllFn)(uint32_t inst, char* name, uint16_t nameSize, char* sameName, uint16_t sameNameSize);
 
 /* Compares the caller's copy of the client module with the host's. `mode` must be
  * DM_VERIFY_MODE_COMPARE; `fixedInfo` is the caller's fixed file-information record
  * (DM_FIXED_INFO_SIZE bytes). The four buffers (DM_VERIFY_BUFFER_SIZE bytes each,
  * owned by the runtime) hold the caller's texts on entry and the host module's on
  * return. Answers one of DmVerifyResult. */
-typedef uint16_t (*PlugDllVerifyFn)(uint32_t inst, uint32_t mode, const void* fixedInfo,
-                                    char* companyName, char* internalName,
-                                    char* fileVersion, char* fileDescription);
+typedef uint16_t (*PlugDllVerifyFn)(uint32_t inst, uint32_t mode, const void* fixedInfo, char* companyName,
+                                    char* internalName, char* fileVersion, char* fileDescription);
 
 typedef void (*PlugActivateFn)(uint32_t inst, uint16_t active);
 typedef void (*PlugPaintFn)(uint32_t inst, uint32_t context, uint32_t area);

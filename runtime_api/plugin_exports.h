@@ -11,10 +11,10 @@
 #ifndef DM_RUNTIME_API_PLUGIN_EXPORTS_H
 #define DM_RUNTIME_API_PLUGIN_EXPORTS_H
 
-#define DM_DEALDESK_ENTRY_POINTS(X)  \
-  X(PLUGINIT, DealdeskInitFn, 3)     \
-  X(PLUGDESTROY, PlugDestroyFn, 4)   \
-  X(PLUGCOMMAND, PlugCommandFn, 5)   \
+#define DM_DEALDESK_ENTRY_POINTS(X) \
+  X(PLUGINIT, DealdeskInitFn, 3)    \
+  X(PLUGDESTROY, PlugDestroyFn, 4)  \
+  X(PLUGCOMMAND, PlugCommandFn, 5)  \
   X(PLUGPROCESS, PlugProcessFn, 6)
 
 /* What both host plug-ins export under the same name, type and ordinal. */
@@ -27,15 +27,15 @@
   X(PLUGBUTTON, PlugButtonFn, 8)     \
   X(PLUGDATA, PlugDataFn, 9)
 
-#define DM_PITBOSS_ENTRY_POINTS(X)       \
-  DM_HOST_PLUG_ENTRY_POINTS(X)           \
-  X(PLUGMOUSE, PitbossMouseFn, 10)       \
-  X(PLUGDLLSIZE, PlugDllSizeFn, 11)      \
-  X(PLUGNEXTDLL, PlugNextDllFn, 12)      \
-  X(PLUGDLLVERIFY, PlugDllVerifyFn, 13)  \
-  X(PLUGCOMMAND, PlugCommandFn, 14)      \
-  X(PLUGACTIVATE, PlugActivateFn, 16)    \
-  X(PLUGPAINT, PlugPaintFn, 17)          \
+#define DM_PITBOSS_ENTRY_POINTS(X)      \
+  DM_HOST_PLUG_ENTRY_POINTS(X)          \
+  X(PLUGMOUSE, PitbossMouseFn, 10)      \
+  X(PLUGDLLSIZE, PlugDllSizeFn, 11)     \
+  X(PLUGNEXTDLL, PlugNextDllFn, 12)     \
+  X(PLUGDLLVERIFY, PlugDllVerifyFn, 13) \
+  X(PLUGCOMMAND, PlugCommandFn, 14)     \
+  X(PLUGACTIVATE, PlugActivateFn, 16)   \
+  X(PLUGPAINT, PlugPaintFn, 17)         \
   X(PLUGRESIZE, PlugResizeFn, 18)
 
 #define DM_TOPBOARD_ENTRY_POINTS(X) \

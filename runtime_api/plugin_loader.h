@@ -19,26 +19,25 @@ struct ExportRow {
 
 #define DM_ENTRY_POINT_FIELD(name, type, ordinal) type name = nullptr;
 #define DM_ENTRY_POINT_ROW(name, type, ordinal) ExportRow{#name, ordinal},
-#define DM_ENTRY_POINT_LOOK_UP(name, type, ordinal) \
-  found.name = reinterpret_cast<type>(::dlsym(handle, #name));
+#define DM_ENTRY_POINT_LOOK_UP(name, type, ordinal) found.name = reinterpret_cast<type>(::dlsym(handle, #name));
 #define DM_ENTRY_POINT_CHECK(name, type, ordinal) \
   if (!name) return #name;
 
 // lookUp(handle) leaves null what the module does not export; firstMissing()
 // names the first such entry point in table order, or is null when all are there.
-#define DM_DEFINE_ENTRY_POINTS(Struct, TABLE)                          \
-  struct Struct {                                                      \
-    TABLE(DM_ENTRY_POINT_FIELD)                                        \
+#define DM_DEFINE_ENTRY_POINTS(Struct, TABLE)                           \
+  struct Struct {                                                       \
+    TABLE(DM_ENTRY_POINT_FIELD)                                         \
     static constexpr ExportRow exports[] = {TABLE(DM_ENTRY_POINT_ROW)}; \
-    static Struct lookUp(void* handle) {                               \
-      Struct found;                                                    \
-      TABLE(DM_ENTRY_POINT_LOOK_UP)                                    \
-      return found;                                                    \
-    }                                                                  \
-    const char* firstMissing() const {                                 \
-      TABLE(DM_ENTRY_POINT_CHECK)                                      \
-      return nullptr;                                                  \
-    }                                                                  \
+    static Struct lookUp(void* handle) {                                \
+      Struct found;                                                     \
+      TABLE(DM_ENTRY_POINT_LOOK_UP)                                     \
+      return found;                                                     \
+    }                                                                   \
+    const char* firstMissing() const {                                  \
+      TABLE(DM_ENTRY_POINT_CHECK)                                       \
+      return nullptr;                                                   \
+    }                                                                   \
   };
 
 DM_DEFINE_ENTRY_POINTS(DealdeskEntryPoints, DM_DEALDESK_ENTRY_POINTS)

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 std::string cacheFolderName(const std::string& hostKey) {
   std::string out;
   for (char c : hostKey) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                c == '-' || c == '_';
+    bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     out += keep ? c : '_';
   }
   // "." and ".." would name the cache folder itself or its parent.
@@ -50,8 +50,7 @@ std::optional<net::Bytes> BundleCache::verifiedBytes(const net::ManifestEntry& e
 
 namespace {
 
-std::string versionString(const std::vector<std::uint8_t>& block, const std::string& translation,
-                          const char* name) {
+std::string versionString(const std::vector<std::uint8_t>& block, const std::string& translation, const char* name) {
   const void* value = nullptr;
   std::uint32_t length = 0;
   std::string path = "\\StringFileInfo\\" + translation + "\\" + name;

@@ -27,8 +27,7 @@ int sealedCopy(net::ByteView bytes, std::string& error) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (done != bytes.size() ||
-      ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+  if (done != bytes.size() || ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     error = std::string("cannot seal the memory copy of the client module: ") + std::strerror(errno);
     ::close(fd);
     return -1;

@@ -25,10 +25,10 @@ class LoginRetry {
   static constexpr Millis kLongest{60000};
 
   struct State {
-    bool waiting = false;     // a try is due at `retryAt`, or out and not yet answered
-    int tries = 0;            // answers "not now" so far
-    Millis retryAt{0};        // on the UI clock
-    std::string text;         // the host's line
+    bool waiting = false;  // a try is due at `retryAt`, or out and not yet answered
+    int tries = 0;         // answers "not now" so far
+    Millis retryAt{0};     // on the UI clock
+    std::string text;      // the host's line
   };
 
   explicit LoginRetry(int maxTries = 20) : maxTries_(maxTries) {}

@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "terminal/display_scale.h"
 #include "terminal/host_address.h"
+#include "terminal/log_line.h"
 #include "terminal/options.h"
 #include "terminal/password.h"
 #include "terminal/private_host.h"
@@ -22,7 +23,6 @@
 #include "terminal/script.h"
 #include "terminal/session.h"
 #include "terminal/settings.h"
-#include "terminal/log_line.h"
 #include "terminal/terminal_window.h"
 #include "tools/sign/bundle_public_key.h"
 
@@ -41,7 +41,8 @@ int fatal(const std::string& line) {
 }
 
 std::optional<std::string> buildSettings(const dm::cfg::CommandLine& line, Settings& s) {
-  if (auto key = terminalOptions().unknownFlag(line, "")) return "unknown option --" + *key + ": see 'drawmaster --help'";
+  if (auto key = terminalOptions().unknownFlag(line, ""))
+    return "unknown option --" + *key + ": see 'drawmaster --help'";
   if (auto problem = terminalOptions().apply(line, defaultConfigPath(), s)) return problem;
   fillDefaults(s);
   return std::nullopt;
@@ -98,8 +99,8 @@ Choice askInWindow(TerminalWindow& window, Trouble trouble, const std::string& l
 
 // One session and, in a window, what went wrong with it until the player picks
 // Retry or Quit. The exit status of the attempt; `retry` set when it is wanted.
-int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow& window,
-               std::optional<Script>& script, bool& retry) {
+int runAttempt(SessionOptions options, const Settings& settings, TerminalWindow& window, std::optional<Script>& script,
+               bool& retry) {
   const bool headless = dm::ui::app().backendKind() == dm::ui::BackendKind::Headless;
   options.afterGame = headless ? AfterGame::Exit : AfterGame::StayInWindow;
   options.trustedKeys = trustedKeys(settings);

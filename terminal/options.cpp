@@ -77,8 +77,7 @@ const cfg::OptionTable<Settings>& terminalOptions() {
       {{"max-dialog-controls", "N", "the most controls (and texts) one host dialog may have (default 64)"},
        boundValue(&HostBounds::maxDialogControls)},
       {{"max-dialogs", "N", "the most host dialogs open at once (default 4)"}, boundValue(&HostBounds::maxDialogs)},
-      {{"scale", "N",
-        "draw the game and every window N times its size, 1 to 4 (default: from the display's density)"},
+      {{"scale", "N", "draw the game and every window N times its size, 1 to 4 (default: from the display's density)"},
        setScale},
       {{"config", "PATH",
         "config file (default $XDG_CONFIG_HOME/drawmaster/drawmaster.conf); its lines are 'key = value' with "
@@ -95,7 +94,10 @@ const cfg::OptionTable<Settings>& terminalOptions() {
 }
 
 cfg::ManPage terminalManPage() {
-  return {"drawmaster", "1", DM_PROJECT_VERSION, "five-card draw video poker, played on a Drawmaster host",
+  return {"drawmaster",
+          "1",
+          DM_PROJECT_VERSION,
+          "five-card draw video poker, played on a Drawmaster host",
           "drawmaster connect HOST[:PORT] [OPTIONS]\ndrawmaster play [OPTIONS]\ndrawmaster --version",
           {{"connect HOST[:PORT]", "play on a host (port 7341 unless given)"},
            {"play", "play on a private host of your own"}},

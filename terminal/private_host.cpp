@@ -181,8 +181,8 @@ std::unique_ptr<PrivateHost> PrivateHost::start(const PrivateHostOptions& option
     error = std::string("cannot start the private host: ") + std::strerror(errno);
     return nullptr;
   }
-  host->pid_ = spawn({options.program, "serve", "--listen", "127.0.0.1:0", "--data", options.dataDir,
-                      "--token-file", *tokenFile, "--ready-fd", std::to_string(kReadyFd)},
+  host->pid_ = spawn({options.program, "serve", "--listen", "127.0.0.1:0", "--data", options.dataDir, "--token-file",
+                      *tokenFile, "--ready-fd", std::to_string(kReadyFd)},
                      logFd, ready[1]);
   ::close(ready[1]);
   ::close(logFd);

@@ -16,9 +16,9 @@ namespace dm::term {
 namespace {
 
 const std::set<std::string>& commands() {
-  static const std::set<std::string> names = {"wait", "click", "click-dialog-ok", "advance", "confirm", "print",
-                                              "snapshot", "say", "pause", "play-again", "close-window", "close-game", "click-terminal", "type", "key",
-                                              "quit"};
+  static const std::set<std::string> names = {
+      "wait",  "click",      "click-dialog-ok", "advance",    "confirm",        "print", "snapshot", "say",
+      "pause", "play-again", "close-window",    "close-game", "click-terminal", "type",  "key",      "quit"};
   return names;
 }
 

@@ -140,8 +140,7 @@ void Session::connect() {
 
 void Session::onLinkEvent(net::LinkEvent& event) {
   if (done()) return;
-  std::visit(Overloaded{[this](net::LinkUp& up) { onLinkUp(up); },
-                        [this](net::LinkDown& down) { onLinkDown(down); },
+  std::visit(Overloaded{[this](net::LinkUp& up) { onLinkUp(up); }, [this](net::LinkDown& down) { onLinkDown(down); },
                         [this](net::Message& message) { onMessage(message); }},
              event);
 }
@@ -165,7 +164,7 @@ void Session::onLinkDown(const net::LinkDown& down) {
     return connect();
   }
   if (phase_ == Phase::GameOver && options_.afterGame == AfterGame::Exit) return finish();
-  const Trouble trouble = *certificateRefused_       ? Trouble::HostChanged
+  const Trouble trouble = *certificateRefused_          ? Trouble::HostChanged
                           : phase_ == Phase::Connecting ? Trouble::Unreachable
                                                         : Trouble::LinkLost;
   fail(down.reason.empty() ? "the link to the host was closed" : down.reason, trouble);
@@ -229,8 +228,7 @@ void Session::onLoginRetry(const net::LoginRetry& retry) {
   if (phase_ != Phase::LoggingIn) return refuse("the host sent a login retry out of turn");
   auto wait = loginRetry_.answered(LoginRetry::Millis(ui::app().now()), retry);
   if (!wait) {
-    return fail("login refused: " + retry.text + ", still after " + std::to_string(loginRetry_.maxTries()) +
-                    " tries",
+    return fail("login refused: " + retry.text + ", still after " + std::to_string(loginRetry_.maxTries()) + " tries",
                 Trouble::HostBusy);
   }
   log("the host says: " + retry.text + "; trying again in " + std::to_string(wait->count()) + " ms");
@@ -251,8 +249,8 @@ void Session::onManifest(const net::Manifest& m) {
   cache_ = std::make_unique<BundleCache>(folder);
   guard_ = std::make_unique<RollbackGuard>(options_.cacheRoot, hostIdentity(certificate_, manifest_->signer), folder);
   if (manifest_->bundleVersion < guard_->accepted()) {
-    return refuse("the host offers client bundle " + std::to_string(manifest_->bundleVersion) +
-                  ", older than bundle " + std::to_string(guard_->accepted()) + " accepted from it before: refused",
+    return refuse("the host offers client bundle " + std::to_string(manifest_->bundleVersion) + ", older than bundle " +
+                      std::to_string(guard_->accepted()) + " accepted from it before: refused",
                   Trouble::BadGameFiles);
   }
   std::vector<std::string> tampered;
@@ -338,8 +336,7 @@ void Session::onGameStart(const net::GameStart& start) {
   }
   auto stale = cache_->staleFiles(*manifest_);
   if (!stale.empty()) {
-    return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused",
-                  Trouble::BadGameFiles);
+    return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused", Trouble::BadGameFiles);
   }
   std::string error;
   snd::SoundFiles sounds;

@@ -20,8 +20,8 @@
 
 #include "net/connector.h"
 #include "net/manifest.h"
-#include "terminal/bundle_cache.h"
 #include "platform/sound/sound.h"
+#include "terminal/bundle_cache.h"
 #include "terminal/client_library.h"
 #include "terminal/host_dialog.h"
 #include "terminal/login_retry.h"
@@ -37,14 +37,14 @@ namespace dm::term {
 enum class AfterGame { Exit, StayInWindow };
 
 struct SessionOptions {
-  std::string host;                 // name or address to connect to
+  std::string host;  // name or address to connect to
   std::uint16_t port = 0;
-  std::string hostLabel;            // shown in the window, e.g. "example.org:7341";
-                                    // with loginForm: the host the form offers first
-  std::string cacheKey;             // names the host's cache folder
+  std::string hostLabel;  // shown in the window, e.g. "example.org:7341";
+                          // with loginForm: the host the form offers first
+  std::string cacheKey;   // names the host's cache folder
   net::LoginMethod method = net::LoginMethod::Password;
   std::string user;
-  std::string secret;               // wiped once the host has judged the login
+  std::string secret;  // wiped once the host has judged the login
   net::TransportChoice transport = net::TransportChoice::Auto;
   std::chrono::milliseconds connectTimeout{10000};
   std::vector<net::SigningPublicKey> trustedKeys;
@@ -58,9 +58,7 @@ struct SessionOptions {
   std::string rememberedLoginFile;
 };
 
-enum class Phase {
-  LoginForm, Connecting, LoggingIn, Starting, Checking, Receiving, Playing, Ending, GameOver, Done
-};
+enum class Phase { LoginForm, Connecting, LoggingIn, Starting, Checking, Receiving, Playing, Ending, GameOver, Done };
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -164,12 +162,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
   std::unique_ptr<ClientLibrary> library_;
   std::uint32_t game_ = 0;
-  std::optional<std::uint32_t> aliveGame_;  // PLUGINIT ran, PLUGDESTROY not yet
-  std::optional<std::string> hostResult_;   // the host's ResultNotice of this game
+  std::optional<std::uint32_t> aliveGame_;                 // PLUGINIT ran, PLUGDESTROY not yet
+  std::optional<std::string> hostResult_;                  // the host's ResultNotice of this game
   std::uint16_t protocolVersion_ = net::kProtocolVersion;  // offered in Hello
-  std::optional<std::uint16_t> sentScore_;  // what this game's smScore told the host
-  bool quitAfterGame_ = false;  // quitGame() waits for the host to end the game
-  bool endPending_ = false;     // PLUGCOMMAND said 2 while a modal box ran
+  std::optional<std::uint16_t> sentScore_;                 // what this game's smScore told the host
+  bool quitAfterGame_ = false;                             // quitGame() waits for the host to end the game
+  bool endPending_ = false;                                // PLUGCOMMAND said 2 while a modal box ran
   std::map<std::uint32_t, std::unique_ptr<HostDialog>> dialogs_;
 };
 

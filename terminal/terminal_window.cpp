@@ -190,7 +190,8 @@ void TerminalWindow::stopCountdown() {
 void TerminalWindow::askToQuit() {
   askingToQuit_ = true;
   stateBeforeAsking_ = state_->caption();
-  state_->setCaption(layout_ == Layout::Strip ? "Quit? This game's credits are not recorded." : "Quit during the game?");
+  state_->setCaption(layout_ == Layout::Strip ? "Quit? This game's credits are not recorded."
+                                              : "Quit during the game?");
   why_->setCaption("The game ends as if you closed its window; a result counts only after Exit in the game.");
   why_->setVisible(layout_ == Layout::Full);
   quit_->setCaption("Quit game");

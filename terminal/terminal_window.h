@@ -75,8 +75,7 @@ class TerminalWindow : public ui::Form {
   void askToQuit();
   void stopAsking();
   ui::Button& addAction(const char* caption, std::function<void()>& handler);
-  ui::Label& addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
-                     const std::string& text);
+  ui::Label& addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color, const std::string& text);
 
   ui::Label* host_ = nullptr;
   ui::Label* state_ = nullptr;

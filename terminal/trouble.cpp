@@ -9,8 +9,7 @@ Advice adviceFor(Trouble trouble) {
       return {"Cannot reach the host", "Check the host's name and your network, then press Retry."};
     case Trouble::LoginRefused:
       return {"Wrong user name or password", "The host did not accept them. Check both and press Retry."};
-    case Trouble::HostBusy:
-      return {"The host is busy", "It asks you to try again shortly. Press Retry, or Quit."};
+    case Trouble::HostBusy: return {"The host is busy", "It asks you to try again shortly. Press Retry, or Quit."};
     case Trouble::HostChanged:
       return {"This is not the host you played on before",
               "Its certificate has changed; someone may be in between. Ask the host's owner before you retry."};

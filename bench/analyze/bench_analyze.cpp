@@ -120,8 +120,9 @@ class FiguresReporter : public benchmark::ConsoleReporter {
     std::printf("whole game by every draw, estimated: %.0f ms on 1 core (%.3f ms per deal class x %zu)\n",
                 everyDrawGame, everyDraw, classes().size());
     std::printf("one hand: %.3f ms counted, %.3f ms by every draw (target < 5 ms)\n", counted, everyDraw);
-    std::printf("ratio every draw / counted: whole game %.0fx, one hand %.1fx (target: 1 core < 1000 ms, hand < 5 ms)\n",
-                everyDrawGame / oneCore, everyDraw / counted);
+    std::printf(
+        "ratio every draw / counted: whole game %.0fx, one hand %.1fx (target: 1 core < 1000 ms, hand < 5 ms)\n",
+        everyDrawGame / oneCore, everyDraw / counted);
     return true;
   }
 

@@ -30,7 +30,7 @@ constexpr int kFrameWidth = 492;
 constexpr int kFrameHeight = 351;
 
 class GameBand : public ui::Form {
-public:
+ public:
   GameBand() {
     setClientSize(kFrameWidth, kFrameHeight);
     auto& table = add<TGraphicPanel>();
@@ -107,7 +107,7 @@ BENCHMARK(BM_FindCardPicture);
 
 // Prints the usual table, then the repaint as a multiple of the memcpy.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median") {
@@ -120,12 +120,12 @@ public:
     ConsoleReporter::Finalize();
     const double copy = timeOf_["BM_FrameMemcpy"], paint = timeOf_["BM_ControlsRepaint"];
     if (copy > 0 && paint > 0) {
-      std::printf("controls repaint %.1f us, memcpy %.1f us: %.2fx the memcpy (target at most 20x)\n",
-                  paint / 1000.0, copy / 1000.0, paint / copy);
+      std::printf("controls repaint %.1f us, memcpy %.1f us: %.2fx the memcpy (target at most 20x)\n", paint / 1000.0,
+                  copy / 1000.0, paint / copy);
     }
   }
 
-private:
+ private:
   std::map<std::string, double> timeOf_;
 };
 

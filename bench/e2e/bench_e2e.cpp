@@ -47,11 +47,9 @@ void BM_ConnectToGameWindow_WarmCache(benchmark::State& state) { connectToGameWi
 void BM_PlayToGameWindow_WarmCache(benchmark::State& state) {
   LoopbackWorld& w = world();
   const fs::path script = w.root() / "play.script";
-  {
-    std::ofstream(script) << kUntilGameWindow;
-  }
-  const std::vector<std::string> play = {DM_TERMINAL_PROGRAM, "play", "--script", script.string(),
-                                         "--host-program", DM_HOST_PROGRAM};
+  { std::ofstream(script) << kUntilGameWindow; }
+  const std::vector<std::string> play = {DM_TERMINAL_PROGRAM, "play",           "--script",
+                                         script.string(),     "--host-program", DM_HOST_PROGRAM};
   std::string err;
   if (w.run(play, "player", nullptr, &err) != 0) return state.SkipWithError(("play did not start: " + err).c_str());
   for (auto _ : state) {

@@ -58,8 +58,8 @@ bool evaluatorsAgree() {
       const THandResult fast = dm::EvaluateHand(hand);
       for (const THandResult other : {dm::bench::baselineEvaluateHand(hand), dm::bench::peerEvaluateHand(hand)}) {
         if (fast.Win != other.Win || fast.Marks != other.Marks) {
-          std::fprintf(stderr, "bench_evaluate: evaluators differ on hand %d %d %d %d %d (Win %d vs %d)\n",
-                       hand[0], hand[1], hand[2], hand[3], hand[4], fast.Win, other.Win);
+          std::fprintf(stderr, "bench_evaluate: evaluators differ on hand %d %d %d %d %d (Win %d vs %d)\n", hand[0],
+                       hand[1], hand[2], hand[3], hand[4], fast.Win, other.Win);
           return false;
         }
       }

@@ -11,7 +11,18 @@ namespace {
 constexpr std::array<uint32_t, 13> kPrime = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41};
 
 // Pay line index of kPayTable, or -1 for no win.
-enum Line : int8_t { lNone = -1, lRoyal, lStraightFlush, lFour, lFullHouse, lFlush, lStraight, lThree, lTwoPair, lJacks };
+enum Line : int8_t {
+  lNone = -1,
+  lRoyal,
+  lStraightFlush,
+  lFour,
+  lFullHouse,
+  lFlush,
+  lStraight,
+  lThree,
+  lTwoPair,
+  lJacks
+};
 
 struct Group {
   uint32_t product = 0;  // 0: empty slot
@@ -45,11 +56,16 @@ struct GroupHash {
                 fours += count[r] == 4;
               }
               if (g.groupedRanks == 0) continue;
-              if (fours) g.line = lFour;
-              else if (threes && pairs) g.line = lFullHouse;
-              else if (threes) g.line = lThree;
-              else if (pairs == 2) g.line = lTwoPair;
-              else if (pairs == 1 && (g.groupedRanks & (1u | 1u << 10 | 1u << 11 | 1u << 12))) g.line = lJacks;
+              if (fours)
+                g.line = lFour;
+              else if (threes && pairs)
+                g.line = lFullHouse;
+              else if (threes)
+                g.line = lThree;
+              else if (pairs == 2)
+                g.line = lTwoPair;
+              else if (pairs == 1 && (g.groupedRanks & (1u | 1u << 10 | 1u << 11 | 1u << 12)))
+                g.line = lJacks;
               groups.push_back(g);
             }
     for (size = static_cast<uint32_t>(groups.size());; ++size) {
@@ -102,8 +118,10 @@ THandResult peerEvaluateHand(const THand& hand) {
   if (std::popcount(mask) == kHandSize) {
     const bool straight = mask == kAceHigh || mask == (mask & -mask) * 0b11111;
     int line = lNone;
-    if (oneSuit) line = !straight ? lFlush : mask == kAceHigh ? lRoyal : lStraightFlush;
-    else if (straight) line = lStraight;
+    if (oneSuit)
+      line = !straight ? lFlush : mask == kAceHigh ? lRoyal : lStraightFlush;
+    else if (straight)
+      line = lStraight;
     return resultOf(line, 0, rank);
   }
   const GroupHash& hash = groupHash();

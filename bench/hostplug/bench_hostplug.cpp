@@ -2,11 +2,11 @@
 // plug-in's message rate through the test host runtime.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <array>
+#include <cstdio>
 
 #include "common/plug_message.h"
 #include "common/top_ten_table.h"

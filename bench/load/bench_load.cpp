@@ -42,7 +42,7 @@ struct Step {
   double loginSeconds = 0;  // negative when some did not come up
   double kibPerCaller = 0;
   double idleCpu = 0;
-  double rate = 0;          // messages a second per caller of the RTT run, 0: none
+  double rate = 0;  // messages a second per caller of the RTT run, 0: none
   Percentiles rtt;
 };
 
@@ -91,8 +91,8 @@ bool prepare(Run& run) {
 std::unique_ptr<HostProcess> startHost(const Run& run, unsigned workers) {
   auto host = std::make_unique<HostProcess>(
       std::vector<std::string>{"--listen", "127.0.0.1:0", "--data", (run.root / "data").string(), "--modules",
-                               DM_MODULES_DIR, "--workers", std::to_string(workers), "--max-callers-per-address", "100000",
-                               "--max-callers-logging-in", "100000"},
+                               DM_MODULES_DIR, "--workers", std::to_string(workers), "--max-callers-per-address",
+                               "100000", "--max-callers-logging-in", "100000"},
       (run.root / "host.log").string());
   if (!host->listening()) {
     std::fprintf(stderr, "bench_load: the host did not start; its log is in %s\n", (run.root / "host.log").c_str());
@@ -125,10 +125,11 @@ LoadPlan planFor(const Run& run, Target target, std::uint16_t port) {
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 void printRtt(const char* what, const Percentiles& host, const Percentiles& echo, const char* target) {
-  std::printf("%-34s host p50 %7.0f  p99 %7.0f  p99.9 %7.0f us (%zu)  | echo p50 %6.0f  p99 %6.0f  p99.9 %6.0f us"
-              "  | p99 ratio %.2f (target %s)\n",
-              what, host.p50us, host.p99us, host.p999us, host.samples, echo.p50us, echo.p99us, echo.p999us,
-              ratio(host.p99us, echo.p99us), target);
+  std::printf(
+      "%-34s host p50 %7.0f  p99 %7.0f  p99.9 %7.0f us (%zu)  | echo p50 %6.0f  p99 %6.0f  p99.9 %6.0f us"
+      "  | p99 ratio %.2f (target %s)\n",
+      what, host.p50us, host.p99us, host.p999us, host.samples, echo.p50us, echo.p99us, echo.p999us,
+      ratio(host.p99us, echo.p99us), target);
 }
 
 double idleCpuPercent(pid_t pid, milliseconds over) {
@@ -153,7 +154,8 @@ std::vector<Step> rampUp(const Run& run, LoadClient& load, pid_t pid) {
     step.loginSeconds = load.addCallers(count - load.ready(), 256, seconds(300));
     std::this_thread::sleep_for(milliseconds(500));
     ProcessCost now = costOf(pid);
-    step.kibPerCaller = static_cast<double>(now.rssKiB - std::min(now.rssKiB, base.rssKiB)) / static_cast<double>(count);
+    step.kibPerCaller =
+        static_cast<double>(now.rssKiB - std::min(now.rssKiB, base.rssKiB)) / static_cast<double>(count);
     step.idleCpu = idleCpuPercent(pid, milliseconds(run.quick ? 1000 : 5000));
     if (count == 1000) step.rate = 10;
     if (count >= 10000) step.rate = 4;
@@ -201,9 +203,10 @@ Drop massDrop(const Run& run, LoadClient& load, pid_t pid) {
 }
 
 void printDrop(const char* who, const Drop& d) {
-  std::printf("  %-11s the 100 that stay: p50 %6.0f us, p99 %7.0f us, longest wait %6.1f ms (target: none > 250 ms);"
-              " busy about %.0f ms, CPU %.2f s\n",
-              who, d.stayers.p50us, d.stayers.p99us, d.stayers.maxUs / 1000.0, d.busyMs, d.cpuSeconds);
+  std::printf(
+      "  %-11s the 100 that stay: p50 %6.0f us, p99 %7.0f us, longest wait %6.1f ms (target: none > 250 ms);"
+      " busy about %.0f ms, CPU %.2f s\n",
+      who, d.stayers.p50us, d.stayers.p99us, d.stayers.maxUs / 1000.0, d.busyMs, d.cpuSeconds);
 }
 
 void ramp(Run& run, HostProcess& host, EchoServer& echo) {

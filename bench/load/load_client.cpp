@@ -170,8 +170,8 @@ class LoadClient::Shard {
                                  onFrame(c, std::move(r.frame));
                                  if (c.step == Step::Failed || c.step == Step::Closed) return;
                                }
-                               std::copy(c.in.begin() + static_cast<long>(at), c.in.begin() + static_cast<long>(c.inUsed),
-                                         c.in.begin());
+                               std::copy(c.in.begin() + static_cast<long>(at),
+                                         c.in.begin() + static_cast<long>(c.inUsed), c.in.begin());
                                c.inUsed -= at;
                                read(c);
                              });
@@ -226,8 +226,7 @@ class LoadClient::Shard {
       case Step::Ready:
         if (std::holds_alternative<net::PlugData>(m)) return answered(c);
         break;
-      default:
-        break;
+      default: break;
     }
     fail(c);
   }
@@ -244,8 +243,8 @@ class LoadClient::Shard {
     c.awaiting = false;
     auto now = Clock::now();
     if (!driving_) return;
-    rtts_.push_back(static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(now - c.sentAt).count()));
+    rtts_.push_back(
+        static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - c.sentAt).count()));
     ++answered_;
     if (closedLoop_ && now < until_) sendRequest(c);
   }
@@ -254,7 +253,8 @@ class LoadClient::Shard {
   void tick() {
     if (!driving_) return;
     auto now = Clock::now();
-    auto ms = static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - driveStart_).count());
+    auto ms =
+        static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - driveStart_).count());
     for (; lastMs_ < ms; ++lastMs_) {
       std::size_t slot = (lastMs_ + 1) % periodMs_;
       for (std::size_t k = slot; k < callers_.size(); k += periodMs_) sendRequest(*callers_[k]);
@@ -283,7 +283,8 @@ class LoadClient::Shard {
 };
 
 LoadClient::LoadClient(LoadPlan plan) : plan_(std::move(plan)) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(2, plan_.shards); ++i) shards_.push_back(std::make_unique<Shard>(plan_));
+  for (std::size_t i = 0; i < std::max<std::size_t>(2, plan_.shards); ++i)
+    shards_.push_back(std::make_unique<Shard>(plan_));
 }
 
 LoadClient::~LoadClient() = default;
@@ -339,7 +340,10 @@ Percentiles LoadClient::drive(double perSecond, std::chrono::milliseconds durati
   p.samples = all.size();
   if (all.empty()) return p;
   std::sort(all.begin(), all.end());
-  auto at = [&](double q) { return static_cast<double>(all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]); };
+  auto at = [&](double q) {
+    return static_cast<double>(
+        all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]);
+  };
   p.p50us = at(0.50);
   p.p99us = at(0.99);
   p.p999us = at(0.999);

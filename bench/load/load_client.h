@@ -27,7 +27,7 @@ struct LoadPlan {
   std::uint16_t port = 0;
   std::vector<std::string> users;  // caller k logs in as users[k % size]
   std::string password;
-  net::CacheReport cacheReport;    // what a terminal with a current cache reports
+  net::CacheReport cacheReport;  // what a terminal with a current cache reports
   std::size_t shards = 2;
   // The first this many callers get the first shard to themselves, so what the
   // other shards do (closing thousands of links at once) does not delay them.

@@ -9,8 +9,8 @@
 namespace dm::bench {
 
 struct ProcessCost {
-  std::uint64_t rssKiB = 0;    // resident memory
-  double cpuSeconds = 0;       // user + system time so far
+  std::uint64_t rssKiB = 0;  // resident memory
+  double cpuSeconds = 0;     // user + system time so far
 };
 
 // `pid` and every child process it has.

@@ -52,7 +52,8 @@ class DeliveryHost {
     o.endpoint = {asio::ip::make_address("127.0.0.1"), 0};
     o.tls = tls;
     listener_ = net::Listener::open(
-        io_, o, {[this](net::Link link, std::shared_ptr<net::Admission>) { accept(std::move(link)); }, nullptr, nullptr});
+        io_, o,
+        {[this](net::Link link, std::shared_ptr<net::Admission>) { accept(std::move(link)); }, nullptr, nullptr});
     listener_->start();
     thread_ = std::thread([this] { io_.run(); });
   }

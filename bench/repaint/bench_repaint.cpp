@@ -74,7 +74,7 @@ BENCHMARK(BM_CountUpStep);
 
 // Prints the usual table, then each paint as a multiple of the memcpy.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     // With repetitions the median stands for the run.
     for (const Run& r : runs)
@@ -91,7 +91,7 @@ public:
                 full / copy, kFullTarget);
   }
 
-private:
+ private:
   std::map<std::string, double> timeOf_;
 };
 

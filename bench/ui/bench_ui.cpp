@@ -23,7 +23,7 @@ using namespace dm::ui;
 
 // A form shaped like the game window: a band, labels and a few buttons.
 class BenchForm : public Form {
-public:
+ public:
   BenchForm() {
     setClientSize(492, 351);
     auto& band = add<Shape>();
@@ -87,8 +87,8 @@ BENCHMARK(BM_RepaintNow)->Unit(benchmark::kMillisecond);
 // --- idle CPU of an SDL window ----------------------------------------------------
 
 struct Idle {
-  double quiet = -1;     // % of one core with nothing to do
-  double ticking = -1;   // with a 1000 ms timer repainting a label
+  double quiet = -1;    // % of one core with nothing to do
+  double ticking = -1;  // with a 1000 ms timer repainting a label
   std::string note;
 };
 

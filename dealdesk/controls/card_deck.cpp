@@ -63,10 +63,18 @@ void TCardDeck::paint(gfx::Canvas& canvas) {
 void TCardDeck::paintCorners(gfx::Canvas& canvas, const gfx::Picture& picture) {
   const int w = picture.width(), h = picture.height();
   const std::array<gfx::Point, 12> corners = {{
-      {0, 0}, {1, 0}, {0, 1},
-      {w - 1, 0}, {w - 2, 0}, {w - 1, 1},
-      {w - 1, h - 1}, {w - 2, h - 1}, {w - 1, h - 2},
-      {0, h - 1}, {1, h - 1}, {0, h - 2},
+      {0, 0},
+      {1, 0},
+      {0, 1},
+      {w - 1, 0},
+      {w - 2, 0},
+      {w - 1, 1},
+      {w - 1, h - 1},
+      {w - 2, h - 1},
+      {w - 1, h - 2},
+      {0, h - 1},
+      {1, h - 1},
+      {0, h - 2},
   }};
   const gfx::TColor corner = canvas.pixel(0, 0);
   std::array<gfx::TColor, 12> beneath{};

@@ -23,7 +23,7 @@ using cdCardDeck = std::uint8_t;
 std::string CardPictureName(cdCardDeck value);
 
 class TCardDeck : public ui::GraphicControl {
-public:
+ public:
   // 71 x 96, value 1 (the Ace of Spades).
   TCardDeck();
 
@@ -42,7 +42,7 @@ public:
   // stretched, else at natural size at the top-left with the corners cut.
   void paint(gfx::Canvas& canvas) override;
 
-private:
+ private:
   void paintCorners(gfx::Canvas& canvas, const gfx::Picture& picture);
 
   cdCardDeck value_ = 0;

@@ -21,7 +21,7 @@ namespace dm {
 enum class TToggleStyle : std::uint8_t { Normal, Toggle };
 
 class TColorButton : public ui::WinControl {
-public:
+ public:
   // 128 x 64, up, button-face colours, caption and single line equal to the
   // control's name at construction (empty), not a tab stop.
   TColorButton();
@@ -79,7 +79,7 @@ public:
   // Any mouse button: focus; momentary comes up and repaints.
   void mouseReleased(const ui::MouseEvent& e) override;
 
-private:
+ private:
   void releaseGroup();
   void paintLines(gfx::Canvas& canvas, int d);
 

@@ -20,7 +20,7 @@ enum class TPanelBevel : std::uint8_t { bvNone, bvLowered, bvRaised };
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
 class TGraphicPanel : public ui::GraphicControl {
-public:
+ public:
   // 185 x 41, silver, raised outer bevel of width 1, no inner bevel, no frame,
   // centred caption equal to the control's name at construction (empty).
   TGraphicPanel();
@@ -57,7 +57,7 @@ public:
   void paint(gfx::Canvas& canvas) override;
   bool opaque() const override { return gfx::toPixel(color_).has_value(); }
 
-private:
+ private:
   void paintBevel(gfx::Canvas& canvas, TPanelBevel bevel, int inset) const;
 
   gfx::Font font_;

@@ -34,10 +34,10 @@ constexpr uint8_t kAllMarks = 0x1F;
 // Win by [flush][class]. Five distinct cards with a rank group cannot share a
 // suit; those flush entries repeat the plain amounts.
 constexpr int32_t kWinByClass[2][8] = {
-    {0, kPayTable[8].amount, kPayTable[7].amount, kPayTable[6].amount, kPayTable[5].amount,
-     kPayTable[5].amount, kPayTable[3].amount, kPayTable[2].amount},
-    {kPayTable[4].amount, kPayTable[8].amount, kPayTable[7].amount, kPayTable[6].amount,
-     kPayTable[1].amount, kPayTable[0].amount, kPayTable[3].amount, kPayTable[2].amount},
+    {0, kPayTable[8].amount, kPayTable[7].amount, kPayTable[6].amount, kPayTable[5].amount, kPayTable[5].amount,
+     kPayTable[3].amount, kPayTable[2].amount},
+    {kPayTable[4].amount, kPayTable[8].amount, kPayTable[7].amount, kPayTable[6].amount, kPayTable[1].amount,
+     kPayTable[0].amount, kPayTable[3].amount, kPayTable[2].amount},
 };
 
 // Per position and card value: the rank's share of the pattern index in the
@@ -55,8 +55,8 @@ constexpr PositionTables makePositionTables() {
     for (int value = 0; value < 256; ++value) {
       const auto card = static_cast<uint8_t>(value);
       if (CardSuit(card) != 0) {
-        tables.part[position][value] = static_cast<uint64_t>(CardRank(card) - 1) * weight |
-                                       uint64_t{1} << (32 + 4 * (CardSuit(card) - 1));
+        tables.part[position][value] =
+            static_cast<uint64_t>(CardRank(card) - 1) * weight | uint64_t{1} << (32 + 4 * (CardSuit(card) - 1));
       }
     }
     weight *= kRanks;
@@ -97,8 +97,8 @@ struct PatternTable {
 
 // Walks the patterns in index order, carrying what the earlier positions share,
 // so each entry costs a few comparisons: cheap enough to evaluate at compile time.
-constexpr void fillPatterns(PatternTable& table, int (&rank)[kHandSize], int position, int index,
-                            uint32_t rankMask, uint32_t marks, int equalPairs, int pairedRank) {
+constexpr void fillPatterns(PatternTable& table, int (&rank)[kHandSize], int position, int index, uint32_t rankMask,
+                            uint32_t marks, int equalPairs, int pairedRank) {
   for (int r = 0; r < kRanks; ++r) {
     uint32_t nextMarks = marks;
     int nextPairs = equalPairs;

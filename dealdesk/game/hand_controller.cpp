@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kNoMoneyText = "Sorry, You have no money left to bet!";
 constexpr const char* kExitText = "Exiting ... Adds your name to High Score List. ";
-constexpr const char* kAboutText =
-    "Drawmaster " DM_PROJECT_VERSION " - five-card draw video poker by Brightlane. "
-    "Click a card to hold it, then press Draw.";
+constexpr const char* kAboutText = "Drawmaster " DM_PROJECT_VERSION
+                                   " - five-card draw video poker by Brightlane. "
+                                   "Click a card to hold it, then press Draw.";
 
 constexpr const char* kClickSound = "cpvp1.wav";
 constexpr const char* kWinSound = "cpvp2.wav";
@@ -144,13 +144,9 @@ void THandController::ExitGame() {
   }
 }
 
-void THandController::RequestTopTen() {
-  view_.SetConnectionState(csTopTenPending);
-}
+void THandController::RequestTopTen() { view_.SetConnectionState(csTopTenPending); }
 
-void THandController::ShowAbout() {
-  view_.ShowMessageBox(mkInformation, kAboutText);
-}
+void THandController::ShowAbout() { view_.ShowMessageBox(mkInformation, kAboutText); }
 
 void THandController::playSound(const char* fileName, TSoundWait wait) {
   if (soundOn_) {
@@ -158,8 +154,6 @@ void THandController::playSound(const char* fileName, TSoundWait wait) {
   }
 }
 
-void THandController::showCredits() {
-  view_.ShowCredits(std::to_string(credits_));
-}
+void THandController::showCredits() { view_.ShowCredits(std::to_string(credits_)); }
 
 }  // namespace dm

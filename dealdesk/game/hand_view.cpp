@@ -2,8 +2,6 @@
 
 namespace dm {
 
-std::string_view MessageCaption(TMessageKind kind) {
-  return kind == mkWarning ? "Warning" : "Information";
-}
+std::string_view MessageCaption(TMessageKind kind) { return kind == mkWarning ? "Warning" : "Information"; }
 
 }  // namespace dm

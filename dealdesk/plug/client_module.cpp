@@ -18,9 +18,7 @@ void putU16(TPlugMessage& message, uint16_t offset, uint16_t value) {
 
 }  // namespace
 
-uint16_t saturatedScore(int32_t credits) {
-  return static_cast<uint16_t>(std::clamp<int32_t>(credits, 0, 0xFFFF));
-}
+uint16_t saturatedScore(int32_t credits) { return static_cast<uint16_t>(std::clamp<int32_t>(credits, 0, 0xFFFF)); }
 
 ClientModule::ClientModule(GameWindowFactory factory) : factory_(std::move(factory)) {}
 
@@ -41,17 +39,10 @@ uint16_t ClientModule::process(uint32_t inst) {
   }
   window->outMessage().bytes[0] = kPlugMarker;
   switch (window->connectionState()) {
-    case csOpenAcked:
-      window->setConnectionState(csIdle);
-      return DM_PLUG_HANDLED;
-    case csOpenPending:
-      send(inst, *window, smOpen, kPlugHeaderLength);
-      return DM_PLUG_CONTINUE;
-    case csClosePending:
-      send(inst, *window, smClose, kPlugHeaderLength);
-      return DM_PLUG_CONTINUE;
-    case csIdle:
-      return DM_PLUG_CONTINUE;
+    case csOpenAcked: window->setConnectionState(csIdle); return DM_PLUG_HANDLED;
+    case csOpenPending: send(inst, *window, smOpen, kPlugHeaderLength); return DM_PLUG_CONTINUE;
+    case csClosePending: send(inst, *window, smClose, kPlugHeaderLength); return DM_PLUG_CONTINUE;
+    case csIdle: return DM_PLUG_CONTINUE;
     case csScorePending:
       window->setConnectionState(csSending);
       putU16(window->outMessage(), kPlugScoreOffset, saturatedScore(ExitScore));
@@ -74,17 +65,13 @@ uint16_t ClientModule::command(uint32_t inst, const void* message, uint16_t leng
     return DM_PLUG_HANDLED;
   }
   switch (*code) {
-    case smOpenAck:
-      window->setConnectionState(csOpenAcked);
-      return DM_PLUG_HANDLED;
-    case smCloseAck:
-      return DM_PLUG_END;
+    case smOpenAck: window->setConnectionState(csOpenAcked); return DM_PLUG_HANDLED;
+    case smCloseAck: return DM_PLUG_END;
     case smReannounce:
       window->outMessage().bytes[0] = kPlugMarker;
       send(inst, *window, smOpen, kPlugHeaderLength);
       return DM_PLUG_CONTINUE;
-    default:
-      return DM_PLUG_HANDLED;
+    default: return DM_PLUG_HANDLED;
   }
 }
 
@@ -100,8 +87,7 @@ void ClientModule::destroy(uint32_t inst) {
 }
 
 GameWindowPort* ClientModule::boundWindow(uint32_t inst) const {
-  if (!window_ || !boundInstances_.contains(inst) ||
-      TermGetInstanceData(inst) != window_->address()) {
+  if (!window_ || !boundInstances_.contains(inst) || TermGetInstanceData(inst) != window_->address()) {
     return nullptr;
   }
   return window_.get();

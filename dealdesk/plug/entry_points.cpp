@@ -10,8 +10,8 @@ namespace {
 // module creates nothing of its own. Never destroyed: a window still open when
 // the process ends must not be torn down after the platform it stands on.
 dm::ClientModule& clientModule() {
-  static auto* module = new dm::ClientModule(
-      [](uintptr_t owner) { return dm::createForm1Window(owner, dm::clockAndEntropySeed); });
+  static auto* module =
+      new dm::ClientModule([](uintptr_t owner) { return dm::createForm1Window(owner, dm::clockAndEntropySeed); });
   return *module;
 }
 

@@ -11,8 +11,7 @@ class Form1Window final : public GameWindowPort {
  public:
   // PLUGDESTROY may come while a message box of the window is open (the terminal
   // handles its network inside that box's loop too); the window outlives the box.
-  explicit Form1Window(SeedSource seedSource)
-      : form_(std::make_unique<TForm1>(std::move(seedSource))) {}
+  explicit Form1Window(SeedSource seedSource) : form_(std::make_unique<TForm1>(std::move(seedSource))) {}
   ~Form1Window() override { TForm1::dispose(std::move(form_)); }
 
   uint16_t connectionState() const override { return form_->ConnectionState; }

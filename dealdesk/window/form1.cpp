@@ -72,9 +72,7 @@ bool TForm1::dialogKey(const ui::KeyEvent& e) {
   return Form::dialogKey(e);
 }
 
-void TForm1::ShowCard(int position, TCardValue value) {
-  tableCards_[position - 1]->setValue(value);
-}
+void TForm1::ShowCard(int position, TCardValue value) { tableCards_[position - 1]->setValue(value); }
 
 void TForm1::ShowHoldMark(int position, bool shown) {
   ui::Label& mark = *holdMarks_[position - 1];
@@ -82,9 +80,7 @@ void TForm1::ShowHoldMark(int position, bool shown) {
   showNow(mark);
 }
 
-void TForm1::EnableHoldButton(int position, bool enabled) {
-  holdButtons_[position - 1]->setEnabled(enabled);
-}
+void TForm1::EnableHoldButton(int position, bool enabled) { holdButtons_[position - 1]->setEnabled(enabled); }
 
 void TForm1::SetDealDrawCaption(std::string_view text) {
   DealOrDraw->setCaption(std::string(text));
@@ -105,8 +101,7 @@ void TForm1::PlaySound(std::string_view fileName, TSoundWait wait) {
 }
 
 bool TForm1::ShowMessageBox(TMessageKind kind, std::string_view text) {
-  const ui::MessageKind boxKind =
-      kind == mkWarning ? ui::MessageKind::Warning : ui::MessageKind::Information;
+  const ui::MessageKind boxKind = kind == mkWarning ? ui::MessageKind::Warning : ui::MessageKind::Information;
   ++openBoxes_;
   const bool ok = ui::showMessage(text, boxKind, handle());
   --openBoxes_;

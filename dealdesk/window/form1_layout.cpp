@@ -17,8 +17,7 @@ using gfx::FontStyle;
 const gfx::Font kSystemFont{};
 const gfx::Font kHoldFont{"Arial", FontStyle::Bold, 16, gfx::clRed};
 const gfx::Font kPayTableFont{"Arial", FontStyle::Bold, 13, gfx::clRed};
-const gfx::Font kLampButtonFont{std::string(gfx::systemFontName), FontStyle::Bold,
-                                gfx::systemFontHeight, gfx::clRed};
+const gfx::Font kLampButtonFont{std::string(gfx::systemFontName), FontStyle::Bold, gfx::systemFontHeight, gfx::clRed};
 
 gfx::Picture picture(std::string_view name) { return cardPicture(name); }
 
@@ -30,8 +29,8 @@ T* place(ui::WinControl& parent, const char* name, int left, int top, int width,
   return &control;
 }
 
-ui::Shape* blackShape(ui::WinControl& parent, const char* name, ui::ShapeType type, int left,
-                      int top, int width, int height) {
+ui::Shape* blackShape(ui::WinControl& parent, const char* name, ui::ShapeType type, int left, int top, int width,
+                      int height) {
   auto* shape = place<ui::Shape>(parent, name, left, top, width, height);
   shape->setShape(type);
   shape->setBrushColor(gfx::clBlack);
@@ -41,8 +40,8 @@ ui::Shape* blackShape(ui::WinControl& parent, const char* name, ui::ShapeType ty
 enum class LabelSize { fixed, fitsText };
 
 // The window's labels draw red Arial on black, or over what lies beneath.
-ui::Label* redLabel(ui::WinControl& parent, const char* name, int left, int top, int width,
-                    int height, const gfx::Font& font, LabelSize size) {
+ui::Label* redLabel(ui::WinControl& parent, const char* name, int left, int top, int width, int height,
+                    const gfx::Font& font, LabelSize size) {
   auto* label = place<ui::Label>(parent, name, left, top, width, height);
   label->setAutoSize(size == LabelSize::fitsText);
   label->setColor(gfx::clBlack);
@@ -92,8 +91,8 @@ void TForm1::createTableBand() {
   GraphicPanel1->setAlignment(ui::Alignment::taCenter);
   GraphicPanel1->setFont(kSystemFont);
 
-  const Spot cards[kHandSize] = {{"CardDeck1", 24, 8}, {"CardDeck2", 116, 8}, {"CardDeck3", 208, 8},
-                                 {"CardDeck4", 300, 8}, {"CardDeck5", 392, 8}};
+  const Spot cards[kHandSize] = {
+      {"CardDeck1", 24, 8}, {"CardDeck2", 116, 8}, {"CardDeck3", 208, 8}, {"CardDeck4", 300, 8}, {"CardDeck5", 392, 8}};
   TCardDeck** cardMembers[kHandSize] = {&CardDeck1, &CardDeck2, &CardDeck3, &CardDeck4, &CardDeck5};
   for (int i = 0; i < kHandSize; ++i) {
     TCardDeck* card = addCard(cards[i].name, cards[i].left, cards[i].top, 58);
@@ -101,12 +100,11 @@ void TForm1::createTableBand() {
     *cardMembers[i] = tableCards_[i] = card;
   }
 
-  const Spot marks[kHandSize] = {{"Hold1", 32, 112}, {"Hold2", 128, 112}, {"Hold3", 216, 112},
-                                 {"Hold4", 312, 112}, {"Hold5", 408, 112}};
+  const Spot marks[kHandSize] = {
+      {"Hold1", 32, 112}, {"Hold2", 128, 112}, {"Hold3", 216, 112}, {"Hold4", 312, 112}, {"Hold5", 408, 112}};
   ui::Label** markMembers[kHandSize] = {&Hold1, &Hold2, &Hold3, &Hold4, &Hold5};
   for (int i = 0; i < kHandSize; ++i) {
-    ui::Label* mark = redLabel(*this, marks[i].name, marks[i].left, marks[i].top, 49, 25,
-                               kHoldFont, LabelSize::fixed);
+    ui::Label* mark = redLabel(*this, marks[i].name, marks[i].left, marks[i].top, 49, 25, kHoldFont, LabelSize::fixed);
     mark->setAlignment(ui::Alignment::taCenter);
     mark->setCaption("Hold");
     mark->setVisible(false);
@@ -115,16 +113,15 @@ void TForm1::createTableBand() {
 }
 
 void TForm1::createPayTable() {
-  const Spot lines[kPayTable.size()] = {
-      {"Label1", 24, 216},  {"Label2", 24, 240},  {"Label3", 24, 264},
-      {"Label4", 24, 288},  {"Label5", 24, 312},  {"Label6", 176, 224},
-      {"Label7", 176, 248}, {"Label8", 176, 272}, {"Label9", 176, 296}};
+  const Spot lines[kPayTable.size()] = {{"Label1", 24, 216},  {"Label2", 24, 240},  {"Label3", 24, 264},
+                                        {"Label4", 24, 288},  {"Label5", 24, 312},  {"Label6", 176, 224},
+                                        {"Label7", 176, 248}, {"Label8", 176, 272}, {"Label9", 176, 296}};
   ui::Label** members[kPayTable.size()] = {&Label1, &Label2, &Label3, &Label4, &Label5,
                                            &Label6, &Label7, &Label8, &Label9};
   for (size_t i = 0; i < kPayTable.size(); ++i) {
     // Sized to its caption: the stored sizes are what the captions take in this font.
-    ui::Label* label = redLabel(*this, lines[i].name, lines[i].left, lines[i].top, 0, 0,
-                                kPayTableFont, LabelSize::fitsText);
+    ui::Label* label =
+        redLabel(*this, lines[i].name, lines[i].left, lines[i].top, 0, 0, kPayTableFont, LabelSize::fitsText);
     label->setCaption(std::string(kPayTable[i].caption));
     *members[i] = label;
   }
@@ -149,11 +146,12 @@ void TForm1::createButtons() {
   DealOrDraw->setTabOrder(0);
   DealOrDraw->onClick = [this](ui::Control& sender) { DealOrDrawClick(sender); };
 
-  const Spot holds[kHandSize] = {{"HoldButton1", 7, 108},   {"HoldButton2", 107, 108},
-                                 {"HoldButton3", 191, 108}, {"HoldButton5", 383, 108},
+  const Spot holds[kHandSize] = {{"HoldButton1", 7, 108},
+                                 {"HoldButton2", 107, 108},
+                                 {"HoldButton3", 191, 108},
+                                 {"HoldButton5", 383, 108},
                                  {"HoldButton4", 283, 108}};
-  ui::Button** members[kHandSize] = {&HoldButton1, &HoldButton2, &HoldButton3, &HoldButton5,
-                                     &HoldButton4};
+  ui::Button** members[kHandSize] = {&HoldButton1, &HoldButton2, &HoldButton3, &HoldButton5, &HoldButton4};
   for (int i = 0; i < kHandSize; ++i) {
     ui::Button* button = place<ui::Button>(*this, holds[i].name, holds[i].left, holds[i].top, 26, 25);
     button->setEnabled(false);

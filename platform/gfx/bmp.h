@@ -12,14 +12,14 @@ namespace dm::gfx {
 
 enum class BmpError {
   None,
-  Truncated,            // the data ends before the header, palette or pixels do
-  NotBmp,               // no "BM" signature
-  UnsupportedHeader,    // an info header other than the 40-byte (or later) form
-  UnsupportedDepth,     // bits per pixel other than 1, 4, 8, 24
+  Truncated,          // the data ends before the header, palette or pixels do
+  NotBmp,             // no "BM" signature
+  UnsupportedHeader,  // an info header other than the 40-byte (or later) form
+  UnsupportedDepth,   // bits per pixel other than 1, 4, 8, 24
   UnsupportedCompression,
-  BadDimensions,        // zero, negative width or too large
-  BadPalette,           // palette larger than the depth allows or pixel index past it
-  CannotRead,           // the file could not be opened or read
+  BadDimensions,  // zero, negative width or too large
+  BadPalette,     // palette larger than the depth allows or pixel index past it
+  CannotRead,     // the file could not be opened or read
   CannotWrite,
 };
 
@@ -40,10 +40,9 @@ enum class BmpDepth { Bits1 = 1, Bits4 = 4, Bits24 = 24 };
 // empty palette means monoPalette() / classicPalette16(). The same input always
 // gives the same bytes. Returns an empty vector for an empty picture or an
 // oversized palette.
-std::vector<std::uint8_t> encodeBmp(const Picture& picture, BmpDepth depth,
-                                    std::span<const TColor> palette = {});
-BmpError saveBmpFile(const std::filesystem::path& path, const Picture& picture,
-                     BmpDepth depth, std::span<const TColor> palette = {});
+std::vector<std::uint8_t> encodeBmp(const Picture& picture, BmpDepth depth, std::span<const TColor> palette = {});
+BmpError saveBmpFile(const std::filesystem::path& path, const Picture& picture, BmpDepth depth,
+                     std::span<const TColor> palette = {});
 
 // Black, white.
 std::span<const TColor> monoPalette();

@@ -7,9 +7,9 @@ namespace dm::gfx {
 namespace {
 
 constexpr std::array<TColor, 2> mono = {clBlack, clWhite};
-constexpr std::array<TColor, 16> classic16 = {clBlack, clMaroon, clGreen, clOlive, clNavy,   clPurple,
-                                              clTeal,  clGray,   clSilver, clRed,  clLime,   clYellow,
-                                              clBlue,  clFuchsia, clAqua,  clWhite};
+constexpr std::array<TColor, 16> classic16 = {clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
+                                              clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
+                                              clBlue,  clFuchsia, clAqua,   clWhite};
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -37,8 +37,8 @@ unsigned nearest(Pixel p, std::span<const TColor> palette) {
   return best;
 }
 
-void putRow(std::vector<std::uint8_t>& out, const Picture& pic, int y, int bits,
-            std::span<const TColor> palette, std::size_t stride) {
+void putRow(std::vector<std::uint8_t>& out, const Picture& pic, int y, int bits, std::span<const TColor> palette,
+            std::size_t stride) {
   const std::size_t start = out.size();
   out.resize(start + stride, 0);
   std::uint8_t* row = out.data() + start;
@@ -89,7 +89,8 @@ std::vector<std::uint8_t> encodeBmp(const Picture& picture, BmpDepth depth, std:
   put32(out, 3780);
   put32(out, static_cast<std::uint32_t>(palette.size()));
   put32(out, 0);
-  for (TColor c : palette) put32(out, static_cast<std::uint32_t>(channel(c, 16) | channel(c, 8) << 8 | channel(c, 0) << 16));
+  for (TColor c : palette)
+    put32(out, static_cast<std::uint32_t>(channel(c, 16) | channel(c, 8) << 8 | channel(c, 0) << 16));
   for (int y = picture.height() - 1; y >= 0; --y) putRow(out, picture, y, bits, palette, stride);
   return out;
 }

@@ -151,8 +151,7 @@ int cornerInset(int dy, int a, int b) {
 
 }  // namespace
 
-void Canvas::roundRect(const Rect& r, int ellipseWidth, int ellipseHeight, TColor outline,
-                       TColor fill) {
+void Canvas::roundRect(const Rect& r, int ellipseWidth, int ellipseHeight, TColor outline, TColor fill) {
   if (r.empty()) return;
   const int a = std::min(ellipseWidth, r.width()) / 2, b = std::min(ellipseHeight, r.height()) / 2;
   const auto out = toPixel(outline), in = toPixel(fill);

@@ -27,7 +27,7 @@ int alignedLeft(const Rect& box, int textWidth, TextAlign align);
 // resolved when drawn; a colour that does not resolve (clNone, clInvalid) draws
 // nothing. UI thread only; a view must not outlive the pixels it shows.
 class Canvas {
-public:
+ public:
   // An own buffer of width x height pixels, cleared to black.
   Canvas(int width, int height);
   // A view over `pixels`, `stride` pixels from one row to the next.
@@ -77,8 +77,7 @@ public:
   void polyline(std::span<const Point> points, TColor color);
   // A rectangle with quarter-ellipse corners of ellipseWidth x ellipseHeight,
   // outline one pixel wide inside r, inside filled with `fill` (clNone: not).
-  void roundRect(const Rect& r, int ellipseWidth, int ellipseHeight, TColor outline,
-                 TColor fill);
+  void roundRect(const Rect& r, int ellipseWidth, int ellipseHeight, TColor outline, TColor fill);
 
   // --- pixels ------------------------------------------------------------------
   // Direct colour of pixel (x, y), or clInvalid outside the clip.
@@ -105,8 +104,8 @@ public:
   // One line with its cell's top-left at `at` (baseline at at.y + font.ascent()),
   // in font.color. Opaque fills the cell (textWidth x textHeight) with
   // `background` first.
-  void textOut(Point at, std::string_view text, const Font& font,
-               TextBackground mode = TextBackground::Transparent, TColor background = clNone);
+  void textOut(Point at, std::string_view text, const Font& font, TextBackground mode = TextBackground::Transparent,
+               TColor background = clNone);
   // As textOut, clipped to `clip`; Opaque fills all of `clip` with `background`
   // first (the classic clipped-and-opaque text call).
   void textRect(const Rect& clip, Point at, std::string_view text, const Font& font,
@@ -116,7 +115,7 @@ public:
   // `align` as alignedLeft() says.
   void textAligned(const Rect& box, std::string_view text, const Font& font, TextAlign align);
 
-private:
+ private:
   struct State {
     Point origin;
     Rect clip;
@@ -144,13 +143,13 @@ private:
 
 // Saves on construction and restores on destruction.
 class CanvasSaver {
-public:
+ public:
   explicit CanvasSaver(Canvas& c) : canvas_(c) { canvas_.save(); }
   ~CanvasSaver() { canvas_.restore(); }
   CanvasSaver(const CanvasSaver&) = delete;
   CanvasSaver& operator=(const CanvasSaver&) = delete;
 
-private:
+ private:
   Canvas& canvas_;
 };
 

@@ -5,9 +5,7 @@
 
 namespace dm::gfx {
 
-void Canvas::drawPicture(Point at, const Picture& picture) {
-  drawPicture(at, picture, picture.bounds());
-}
+void Canvas::drawPicture(Point at, const Picture& picture) { drawPicture(at, picture, picture.bounds()); }
 
 void Canvas::drawPicture(Point at, const Picture& picture, const Rect& source) {
   blit(at, {picture.data(), picture.width(), picture.height(), picture.width()}, source, std::nullopt);
@@ -25,13 +23,13 @@ void Canvas::blit(Point at, const Source& from, const Rect& source, std::optiona
   const Rect src = source.intersected({0, 0, from.width, from.height});
   if (src.empty()) return;
   // Place the (possibly trimmed) source where it would have stood untrimmed.
-  const Rect dest = Rect::sized(at.x + origin_.x + (src.left - source.left),
-                                at.y + origin_.y + (src.top - source.top), src.width(), src.height());
+  const Rect dest = Rect::sized(at.x + origin_.x + (src.left - source.left), at.y + origin_.y + (src.top - source.top),
+                                src.width(), src.height());
   const Rect vis = dest.intersected(clip_);
   const auto n = static_cast<std::size_t>(vis.width());
   for (int y = vis.top; y < vis.bottom; ++y) {
-    const Pixel* in = from.pixels + static_cast<std::ptrdiff_t>(src.top + (y - dest.top)) * from.stride +
-                      src.left + (vis.left - dest.left);
+    const Pixel* in = from.pixels + static_cast<std::ptrdiff_t>(src.top + (y - dest.top)) * from.stride + src.left +
+                      (vis.left - dest.left);
     Pixel* out = row(y) + vis.left;
     if (!key) {
       std::memmove(out, in, sizeof(Pixel) * n);

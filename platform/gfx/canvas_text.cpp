@@ -28,8 +28,10 @@ void Canvas::drawGlyphs(Point at, std::string_view text, const Font& font, Pixel
       Pixel* to = row(y);
       for (int x = vis.left; x < vis.right; ++x) {
         const unsigned a = cov[x - box.left];
-        if (a == 255) to[x] = ink;
-        else if (a != 0) to[x] = blend(to[x], ink, a);
+        if (a == 255)
+          to[x] = ink;
+        else if (a != 0)
+          to[x] = blend(to[x], ink, a);
       }
     }
     penX += g.advance;
@@ -38,15 +40,14 @@ void Canvas::drawGlyphs(Point at, std::string_view text, const Font& font, Pixel
   }
 }
 
-void Canvas::textOut(Point at, std::string_view text, const Font& font, TextBackground mode,
-                     TColor background) {
+void Canvas::textOut(Point at, std::string_view text, const Font& font, TextBackground mode, TColor background) {
   if (mode == TextBackground::Opaque)
     fillRect(Rect::sized(at.x, at.y, font.textWidth(text), font.textHeight()), background);
   if (auto ink = toPixel(font.color)) drawGlyphs(at, text, font, *ink);
 }
 
-void Canvas::textRect(const Rect& clip, Point at, std::string_view text, const Font& font,
-                      TextBackground mode, TColor background) {
+void Canvas::textRect(const Rect& clip, Point at, std::string_view text, const Font& font, TextBackground mode,
+                      TColor background) {
   CanvasSaver saver(*this);
   clipTo(clip);
   if (mode == TextBackground::Opaque) fillRect(clip, background);

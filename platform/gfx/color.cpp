@@ -51,8 +51,7 @@ std::optional<Pixel> toPixel(TColor color) {
   auto direct = resolveColor(color);
   if (!direct) return std::nullopt;
   auto c = static_cast<std::uint32_t>(*direct);
-  return pixelOf(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                 static_cast<std::uint8_t>(c >> 16));
+  return pixelOf(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16));
 }
 
 TColor systemColor(int index) {

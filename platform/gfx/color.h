@@ -79,8 +79,7 @@ std::optional<Pixel> toPixel(TColor color);
 
 // The direct colour of a surface pixel (alpha dropped).
 constexpr TColor fromPixel(Pixel p) {
-  return rgb(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-             static_cast<std::uint8_t>(p));
+  return rgb(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p));
 }
 
 constexpr Pixel pixelOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

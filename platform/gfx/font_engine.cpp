@@ -19,10 +19,10 @@ constexpr FT_Int32 loadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
 constexpr FT_Render_Mode renderMode = FT_RENDER_MODE_NORMAL;
 
 // Windows-1252 codes 0x80..0x9F; the rest of the 8-bit range is Latin-1.
-constexpr std::array<std::uint16_t, 32> cp1252High = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr std::array<std::uint16_t, 32> cp1252High = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 FT_ULong unicodeOf(unsigned char code) {
   if (code >= 0x80 && code < 0xA0) return cp1252High[code - 0x80];
@@ -122,9 +122,8 @@ const Glyph& SizedFace::glyph(unsigned char code) {
   for (int y = 0; y < slot->rows; ++y) {
     const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
     for (int x = 0; x < slot->width; ++x) {
-      const std::uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                                 ? ((src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0)
-                                 : src[x];
+      const std::uint8_t v =
+          bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : src[x];
       slot->coverage[static_cast<std::size_t>(y) * slot->width + x] = v;
     }
   }
@@ -168,8 +167,7 @@ SizedFace* sizedFace(const Font& font) {
     std::unique_ptr<SizedFace> made;
     const FaceFile file = matchFace(lookupFamily(font.name), font.style);
     auto impl = std::make_unique<SizedFace::Impl>();
-    if (library() && !file.path.empty() &&
-        FT_New_Face(library(), file.path.c_str(), file.index, &impl->face) == 0 &&
+    if (library() && !file.path.empty() && FT_New_Face(library(), file.path.c_str(), file.index, &impl->face) == 0 &&
         FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(height)) == 0)
       made = std::make_unique<SizedFace>(std::move(impl));
     it = faces.emplace(std::move(key), std::move(made)).first;

@@ -26,7 +26,7 @@ struct Glyph {
 // A face opened at one pixel size, with its glyphs for the 256 8-bit codes
 // rendered on first use and kept.
 class SizedFace {
-public:
+ public:
   struct Impl;
   explicit SizedFace(std::unique_ptr<Impl> impl);
   ~SizedFace();
@@ -37,7 +37,7 @@ public:
   const Glyph& glyph(unsigned char code);
   int textWidth(std::string_view text);
 
-private:
+ private:
   std::unique_ptr<Impl> impl_;
   int ascent_ = 0;
   int descent_ = 0;

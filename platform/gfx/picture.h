@@ -11,7 +11,7 @@ namespace dm::gfx {
 // A picture held in memory: width x height surface pixels, rows top to bottom.
 // A default-constructed picture is empty (0 x 0).
 class Picture {
-public:
+ public:
   Picture() = default;
   // A picture filled with `fill` (a direct colour or a system colour resolved now;
   // an unresolvable colour gives black).
@@ -35,7 +35,7 @@ public:
 
   friend bool operator==(const Picture&, const Picture&) = default;
 
-private:
+ private:
   int width_ = 0;
   int height_ = 0;
   std::vector<Pixel> pixels_;

@@ -71,8 +71,7 @@ void ByteWriter::patchU16(std::size_t offset, std::uint16_t value) {
   bytes_.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
 }
 
-std::span<const std::uint8_t> subspan(std::span<const std::uint8_t> bytes, std::uint64_t offset,
-                                      std::uint64_t size) {
+std::span<const std::uint8_t> subspan(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t size) {
   if (offset > bytes.size() || size > bytes.size() - offset) {
     return {};
   }

@@ -13,7 +13,7 @@
 namespace dm::res {
 
 class ByteReader {
-public:
+ public:
   explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::uint8_t u8();
@@ -28,14 +28,14 @@ public:
   std::size_t offset() const { return offset_; }
   std::size_t remaining() const { return ok_ ? bytes_.size() - offset_ : 0; }
 
-private:
+ private:
   std::span<const std::uint8_t> bytes_;
   std::size_t offset_ = 0;
   bool ok_ = true;
 };
 
 class ByteWriter {
-public:
+ public:
   void u8(std::uint8_t value) { bytes_.push_back(value); }
   void u16(std::uint16_t value);
   void u32(std::uint32_t value);
@@ -49,14 +49,13 @@ public:
   std::size_t size() const { return bytes_.size(); }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
 
-private:
+ private:
   std::vector<std::uint8_t> bytes_;
 };
 
 // The span of [offset, offset + size) inside `bytes`, or an empty span when any
 // part of it lies outside; computed without overflow.
-std::span<const std::uint8_t> subspan(std::span<const std::uint8_t> bytes, std::uint64_t offset,
-                                      std::uint64_t size);
+std::span<const std::uint8_t> subspan(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t size);
 
 // ASCII letters compared without regard to case; other bytes exactly.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

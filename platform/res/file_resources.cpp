@@ -19,7 +19,7 @@ constexpr std::uint64_t kMaxSectionHeaders = 1 << 20;
 
 // Reads byte ranges of one file, refusing any range that lies outside it.
 class FileRanges {
-public:
+ public:
   explicit FileRanges(const std::string& path) {
     std::error_code ec;
     // Checked before opening: opening a named pipe would wait for a writer.
@@ -46,7 +46,7 @@ public:
     return bytes;
   }
 
-private:
+ private:
   std::ifstream in_;
   std::uint64_t size_ = 0;
 };

@@ -131,8 +131,7 @@ std::vector<std::string> Resources::pictureNames() const {
 
 void ResourceWriter::add(Item item) {
   if (item.data.empty()) {
-    throw std::invalid_argument("resource " + (item.name.empty() ? std::to_string(item.id) : item.name) +
-                                " is empty");
+    throw std::invalid_argument("resource " + (item.name.empty() ? std::to_string(item.id) : item.name) + " is empty");
   }
   for (const auto& other : items_) {
     if (other.kind == item.kind && other.id == item.id && other.name == item.name) {

@@ -23,7 +23,7 @@ enum class ResourceKind : std::uint16_t { picture = 1, dialog = 2, version = 3 }
 // one, so every lookup on damaged input is simply "not found". Copies are cheap
 // and share the bytes they were read from.
 class Resources {
-public:
+ public:
   // Out of line, so that a module using this class instantiates none of the
   // shared ownership in its own objects (and cannot export its type info).
   Resources();
@@ -54,7 +54,7 @@ public:
   // Stored (upper-case) picture names, in directory order.
   std::vector<std::string> pictureNames() const;
 
-private:
+ private:
   struct Entry {
     ResourceKind kind;
     std::uint16_t id;
@@ -82,13 +82,13 @@ Resources fileResources(const std::string& path);
 // second picture of the same name (ignoring case), a second dialog of the same
 // number or a second version block throws std::invalid_argument.
 class ResourceWriter {
-public:
+ public:
   void addPicture(std::string_view name, ByteView bmp);
   void addDialog(std::uint16_t id, ByteView dialogTemplate);
   void setVersion(ByteView versionBlock);
   std::vector<std::uint8_t> finish() const;
 
-private:
+ private:
   struct Item {
     ResourceKind kind;
     std::uint16_t id;

@@ -30,7 +30,7 @@ struct Token {
 // The tokens of one statement, consumed front to back. Each take* throws
 // ScriptError naming what was expected.
 class Statement {
-public:
+ public:
   explicit Statement(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
   const std::string& keyword() const { return tokens_.front().text; }
@@ -43,7 +43,7 @@ public:
   void finish() const;
   bool atEnd() const { return next_ == tokens_.size(); }
 
-private:
+ private:
   const Token& take(Token::Kind kind, const char* what);
   std::vector<Token> tokens_;
   std::size_t next_ = 1;

@@ -67,7 +67,8 @@ std::string renderManPage(const ManPage& page) {
   out += ".fi\n";
   if (!page.commands.empty()) {
     out += ".SH COMMANDS\n";
-    for (const auto& [form, what] : page.commands) out += ".TP\n.B " + roffEscape(form) + "\n" + roffEscape(what) + "\n";
+    for (const auto& [form, what] : page.commands)
+      out += ".TP\n.B " + roffEscape(form) + "\n" + roffEscape(what) + "\n";
   }
   out += ".SH OPTIONS\n";
   for (const auto& o : page.options) {
@@ -79,7 +80,8 @@ std::string renderManPage(const ManPage& page) {
     if (o.kind == OptionKind::FlagOnly) out += " Not a config file key.";
     out += "\n";
   }
-  for (const auto& [title, text] : page.sections) out.append(".SH ").append(upper(title)).append("\n").append(paragraphs(text));
+  for (const auto& [title, text] : page.sections)
+    out.append(".SH ").append(upper(title)).append("\n").append(paragraphs(text));
   return out;
 }
 

@@ -13,13 +13,13 @@
 namespace dm::cfg {
 
 struct ManPage {
-  std::string_view name;     // "drawmaster-host"
-  std::string_view section;  // "8"
-  std::string_view version;  // "1.50"
-  std::string_view summary;  // the NAME line after the dash
-  std::string_view synopsis;                                   // one form a line
-  std::vector<std::pair<std::string, std::string>> commands;   // {form, what it does}
-  std::vector<OptionInfo> options;                             // test hooks are left out
+  std::string_view name;                                      // "drawmaster-host"
+  std::string_view section;                                   // "8"
+  std::string_view version;                                   // "1.50"
+  std::string_view summary;                                   // the NAME line after the dash
+  std::string_view synopsis;                                  // one form a line
+  std::vector<std::pair<std::string, std::string>> commands;  // {form, what it does}
+  std::vector<OptionInfo> options;                            // test hooks are left out
   std::vector<std::pair<std::string, std::string>> sections;  // {TITLE, paragraphs} after OPTIONS
 };
 

@@ -4,8 +4,7 @@
 
 namespace dm::snd {
 
-void RecordingPlayer::play(std::string_view name, std::span<const std::uint8_t>, const WaveInfo& info,
-                           Wait wait) {
+void RecordingPlayer::play(std::string_view name, std::span<const std::uint8_t>, const WaveInfo& info, Wait wait) {
   cutOffPlaying();
   auto& clock = clk::processClock();
   PlayRecord r;

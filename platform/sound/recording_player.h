@@ -9,9 +9,8 @@ namespace dm::snd {
 // Plays nothing; writes down each request and, for a waited sound, blocks for its
 // length on the UI clock (a virtual clock just moves on).
 class RecordingPlayer final : public Player {
-public:
-  void play(std::string_view name, std::span<const std::uint8_t> file, const WaveInfo& info,
-            Wait wait) override;
+ public:
+  void play(std::string_view name, std::span<const std::uint8_t> file, const WaveInfo& info, Wait wait) override;
   void skip(std::string_view name, Wait wait) override;
   void stop() override;
 
@@ -20,7 +19,7 @@ public:
   const std::deque<PlayRecord>& records() const { return records_; }
   void clear() { records_.clear(); }
 
-private:
+ private:
   void add(PlayRecord record);
   void cutOffPlaying();
   std::deque<PlayRecord> records_;

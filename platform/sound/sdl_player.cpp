@@ -42,8 +42,8 @@ SdlPlayer::SdlPlayer() {
   want.channels = 2;
   want.samples = 1024;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     reportSilence();
@@ -87,8 +87,10 @@ void SdlPlayer::play(std::string_view name, std::span<const std::uint8_t> file, 
   const Uint64 start = SDL_GetTicks64();
   while (SDL_GetQueuedAudioSize(device_) > 0) {
     if (SDL_GetTicks64() - start >= limit) {
-      std::fprintf(stderr, "dm::snd: %.*s still playing after %u ms (its length and DM_SOUND_WAIT_MARGIN_MS): not waiting longer\n",
-                   static_cast<int>(name.size()), name.data(), static_cast<unsigned>(limit));
+      std::fprintf(
+          stderr,
+          "dm::snd: %.*s still playing after %u ms (its length and DM_SOUND_WAIT_MARGIN_MS): not waiting longer\n",
+          static_cast<int>(name.size()), name.data(), static_cast<unsigned>(limit));
       return;
     }
     SDL_Delay(5);

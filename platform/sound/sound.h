@@ -38,13 +38,13 @@ BackendKind backendKind();
 
 // What the recording backend saw of one play() call.
 struct PlayRecord {
-  std::string name;                 // as given to play()
+  std::string name;  // as given to play()
   Wait wait = Wait::No;
-  bool found = false;               // a playable wave file of the set was found
-  std::int64_t lengthMs = 0;        // its length from the wave header (0 when not found)
-  std::int64_t startMs = 0;         // UI clock when it started
-  std::int64_t endMs = 0;           // UI clock when it ended or was cut off
-  bool cutOff = false;              // a later play() or stop() ended it early
+  bool found = false;         // a playable wave file of the set was found
+  std::int64_t lengthMs = 0;  // its length from the wave header (0 when not found)
+  std::int64_t startMs = 0;   // UI clock when it started
+  std::int64_t endMs = 0;     // UI clock when it ended or was cut off
+  bool cutOff = false;        // a later play() or stop() ended it early
 };
 
 // The recording backend's log, oldest first (the newest 4096 plays); empty under the

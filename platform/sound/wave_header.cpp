@@ -9,9 +9,7 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
   return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
          std::uint32_t(b[at + 3]) << 24;
 }
-std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint16_t(b[at] | b[at + 1] << 8);
-}
+std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 bool tagIs(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
   for (int i = 0; i < 4; ++i)
     if (b[at + i] != static_cast<std::uint8_t>(tag[i])) return false;
@@ -46,9 +44,8 @@ std::optional<WaveInfo> parseWaveHeader(std::span<const std::uint8_t> b) {
       // A header that promises more samples than the file holds is cut to what is there.
       info.dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, b.size() - body));
       info.dataOffset = static_cast<std::uint32_t>(body);
-      const bool playable = info.format == 1 && info.channels >= 1 && info.channels <= 8 &&
-                            info.sampleRate >= 1000 && info.sampleRate <= 384000 &&
-                            (info.bitsPerSample == 8 || info.bitsPerSample == 16);
+      const bool playable = info.format == 1 && info.channels >= 1 && info.channels <= 8 && info.sampleRate >= 1000 &&
+                            info.sampleRate <= 384000 && (info.bitsPerSample == 8 || info.bitsPerSample == 16);
       if (!playable) return std::nullopt;
       return info;
     }

@@ -13,7 +13,7 @@
 namespace dm::ui {
 
 class InputQueue {
-public:
+ public:
   std::deque<InputEvent> events;
 };
 

@@ -34,7 +34,7 @@ using WindowHandle = std::uintptr_t;
 // Everything but post() belongs to the UI thread, and the first use (which opens
 // the display) must happen there too.
 class Application {
-public:
+ public:
   // Created on first use with the chosen backend; lives until the process ends.
   static Application& instance();
 
@@ -105,7 +105,7 @@ public:
   void popModal(Form& form);
   const std::vector<Form*>& forms() const { return forms_; }
 
-private:
+ private:
   Application(BackendKind kind, std::unique_ptr<Backend> backend);
   ~Application();
   void pump(const std::function<bool()>& done, std::optional<Millis> deadline);

@@ -30,7 +30,7 @@ struct InputEvent {
 
 // A top-level window of the backend's window system, showing what its form presents.
 class NativeWindow {
-public:
+ public:
   virtual ~NativeWindow() = default;
   virtual void setTitle(const std::string& title) = 0;
   virtual void setIcon(const gfx::Picture& icon) = 0;
@@ -49,7 +49,7 @@ public:
 
 // The window system: its clock, windows and input.
 class Backend {
-public:
+ public:
   virtual ~Backend() = default;
   virtual Clock& clock() = 0;
   virtual std::unique_ptr<NativeWindow> createWindow(Form& form) = 0;

@@ -10,7 +10,7 @@ enum class BevelStyle { bsLowered, bsRaised };
 // A 3-D box, an etched frame or an etched line on the parent's surface (the frames
 // and dividing lines of dialogs). Lowered boxes have the shadow top and left.
 class Bevel : public GraphicControl {
-public:
+ public:
   Bevel();
 
   BevelShape shape() const { return shape_; }
@@ -20,7 +20,7 @@ public:
 
   void paint(gfx::Canvas& canvas) override;
 
-private:
+ private:
   BevelShape shape_ = BevelShape::bsBox;
   BevelStyle style_ = BevelStyle::bsLowered;
 };

@@ -13,7 +13,7 @@ namespace dm::ui {
 // button, Escape the cancel button. A click sets the form's modal result when
 // modalResult() is not mrNone. A new button is a tab stop, 75 x 25.
 class Button : public WinControl {
-public:
+ public:
   Button();
 
   const std::string& caption() const { return caption_; }
@@ -35,13 +35,13 @@ public:
   void clicked() override;
   bool keyDown(const KeyEvent& e) override;
 
-protected:
+ protected:
   // Draws the face inside the edge: the caption centred, greyed when disabled,
   // moved one pixel right and down while down.
   virtual void paintFace(gfx::Canvas& canvas, const Rect& face);
   void paintEdge(gfx::Canvas& canvas);
 
-private:
+ private:
   void joinedForm(Form& form) override { form.enrol(*this); }
   void setDown(bool on);
   bool framed() const;
@@ -63,7 +63,7 @@ enum class GlyphLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 // (olive, RGB 128,128,0, unless set) are transparent. The caption stands beside the
 // glyph, `spacing` pixels away; the pair is centred.
 class BitBtn : public Button {
-public:
+ public:
   BitBtn();
 
   const gfx::Picture& glyph() const { return glyph_; }
@@ -78,10 +78,10 @@ public:
   int spacing() const { return spacing_; }
   void setSpacing(int spacing);
 
-protected:
+ protected:
   void paintFace(gfx::Canvas& canvas, const Rect& face) override;
 
-private:
+ private:
   gfx::Picture glyph_;
   int numGlyphs_ = 1;
   gfx::TColor key_;

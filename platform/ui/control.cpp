@@ -104,9 +104,7 @@ bool Control::effectivelyEnabled() const {
 
 void Control::enabledChanged() { invalidate(); }
 
-gfx::TColor Control::color() const {
-  return parentColor_ && parent_ ? parent_->color() : color_;
-}
+gfx::TColor Control::color() const { return parentColor_ && parent_ ? parent_->color() : color_; }
 
 void Control::setColor(gfx::TColor color) {
   if (!parentColor_ && color == color_) return;
@@ -358,9 +356,7 @@ void WinControl::realign() {
           c->setBounds(area.right - c->width(), area.top, c->width(), area.height());
           area.right -= c->width();
           break;
-        case Align::alClient:
-          c->setBounds(area.left, area.top, area.width(), area.height());
-          break;
+        case Align::alClient: c->setBounds(area.left, area.top, area.width(), area.height()); break;
         case Align::alNone: break;
       }
     }

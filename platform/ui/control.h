@@ -31,7 +31,7 @@ gfx::TextAlign textAlign(Alignment alignment);
 // controls (GraphicControl) paint on their parent's surface; windowed ones
 // (WinControl) have their own and lie above every windowless sibling. UI thread only.
 class Control {
-public:
+ public:
   Control();
   virtual ~Control();
   Control(const Control&) = delete;
@@ -137,7 +137,7 @@ public:
   // Whether the left button went down on this control and has not come up yet.
   bool hasCapture() const;
 
-protected:
+ protected:
   // Notifications after a change; the defaults schedule a repaint where it shows.
   virtual void boundsChanged() {}
   virtual void visibleChanged();
@@ -145,7 +145,7 @@ protected:
   virtual void colorChanged();
   virtual void enabledChanged();
 
-private:
+ private:
   friend class WinControl;
   friend class Form;
   virtual Form* asForm() { return nullptr; }
@@ -174,7 +174,7 @@ class GraphicControl : public Control {};
 // A control with its own surface (cleared to the parent's colour before each paint),
 // children, keyboard focus and a place in its parent's tab order.
 class WinControl : public Control {
-public:
+ public:
   WinControl();
   ~WinControl() override;
   bool isWindowed() const override { return true; }
@@ -224,7 +224,7 @@ public:
   // Lays aligned children out again in the client area.
   void realign();
 
-protected:
+ protected:
   // Focus gained or lost; the defaults raise onEnter / onExit and repaint.
   virtual void focusEntered();
   virtual void focusExited();
@@ -232,7 +232,7 @@ protected:
   void colorChanged() override;
   void boundsChanged() override;
 
-private:
+ private:
   void joinedForm(Form& form) override;
   friend class Form;
   friend class Control;

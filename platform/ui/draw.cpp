@@ -96,8 +96,6 @@ void glyph(gfx::Canvas& c, gfx::Point at, const gfx::Picture& g, int count, gfx:
   }
 }
 
-int guessGlyphCount(const gfx::Picture& g) {
-  return !g.empty() && g.width() == 2 * g.height() ? 2 : 1;
-}
+int guessGlyphCount(const gfx::Picture& g) { return !g.empty() && g.width() == 2 * g.height() ? 2 : 1; }
 
 }  // namespace dm::ui::draw

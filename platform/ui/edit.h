@@ -10,7 +10,7 @@ namespace dm::ui {
 // while it has the focus it shows a caret after the text and, unless read-only,
 // typed characters are appended and Backspace removes the last one.
 class Edit : public WinControl {
-public:
+ public:
   Edit();
 
   const std::string& text() const { return text_; }
@@ -32,7 +32,7 @@ public:
   void mousePressed(const MouseEvent& e) override;
   bool keyDown(const KeyEvent& e) override;
 
-private:
+ private:
   std::string text_;
   bool readOnly_ = false;
   std::size_t maxLength_ = 0;

@@ -35,8 +35,23 @@ struct MoveEvent {
 };
 
 enum class Key : std::uint16_t {
-  Unknown, Tab, Enter, Escape, Space, Backspace, Delete,
-  Left, Right, Up, Down, Home, End, PageUp, PageDown, F1, Character
+  Unknown,
+  Tab,
+  Enter,
+  Escape,
+  Space,
+  Backspace,
+  Delete,
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  F1,
+  Character
 };
 
 // A key going down. `ch` is the character it types (Key::Character, Key::Space),

@@ -53,12 +53,12 @@ void collectTabStops(const WinControl& w, std::vector<WinControl*>& out) {
 
 // Keeps a pointer to a control that an event handler may destroy.
 class ControlWatch {
-public:
+ public:
   ControlWatch(Form& form, Control* c) : form_(form), control_(c) { form_.watches_.push_back(&control_); }
   ~ControlWatch() { std::erase(form_.watches_, &control_); }
   Control* get() const { return control_; }
 
-private:
+ private:
   Form& form_;
   Control* control_;
 };
@@ -369,9 +369,7 @@ bool Form::isButton(const Control* control) const {
 
 bool Form::dialogKey(const KeyEvent& e) {
   switch (e.key) {
-    case Key::Tab:
-      selectNext(has(e.mods, Modifiers::shift) ? Direction::backward : Direction::forward);
-      return true;
+    case Key::Tab: selectNext(has(e.mods, Modifiers::shift) ? Direction::backward : Direction::forward); return true;
     case Key::Enter:
       if (Button* b = findButton([](const Button& b) { return b.isDefault(); })) {
         b->click();

@@ -39,7 +39,7 @@ enum class ModalResult { mrNone, mrOk, mrCancel };
 // presented to the backend's window. A form created after Application::setOwnerWindow
 // is owned by that window. Destroying a form destroys its controls.
 class Form : public WinControl {
-public:
+ public:
   Form();
   ~Form() override;
 
@@ -124,14 +124,14 @@ public:
   // Internal: a control of this tree is being destroyed or leaves it.
   void forgetControl(Control& control);
 
-protected:
+ protected:
   void boundsChanged() override;
   void visibleChanged() override;
   // Enter clicks the focused button or else the default button, Escape the cancel
   // button; Tab and Shift+Tab move the focus. Returns whether the key was used.
   virtual bool dialogKey(const KeyEvent& e);
 
-private:
+ private:
   Form* asForm() override { return this; }
   bool acceptsInput() const;
   void paintControl(Control& control, gfx::Canvas& canvas);

@@ -14,7 +14,7 @@ enum class TextLayout { tlTop, tlCenter, tlBottom };
 // transparent. "&x" shows x underlined and "&&" a plain "&" while showAccelChar is on.
 // A disabled label draws its text greyed.
 class Label : public GraphicControl {
-public:
+ public:
   Label();
 
   const std::string& caption() const { return caption_; }
@@ -32,10 +32,10 @@ public:
 
   void paint(gfx::Canvas& canvas) override;
 
-protected:
+ protected:
   void fontChanged() override;
 
-private:
+ private:
   void adjustSize();
 
   std::string caption_;

@@ -30,7 +30,7 @@ void setMessagePicture(MessageKind kind, const gfx::Picture& picture);
 
 // The box itself, for tests and for the headless answers.
 class MessageBox : public Form {
-public:
+ public:
   MessageBox(std::string_view text, MessageKind kind);
   MessageKind kind() const { return kind_; }
   const std::string& text() const { return text_; }
@@ -42,7 +42,7 @@ public:
 
   void paint(gfx::Canvas& canvas) override;
 
-private:
+ private:
   void layOut();
 
   std::string text_;

@@ -9,7 +9,7 @@ namespace dm::ui {
 // A sunken bar filled from the left in blocks of the highlight colour, in
 // proportion to position between min and max (clamped).
 class ProgressBar : public GraphicControl {
-public:
+ public:
   ProgressBar();
 
   std::int64_t min() const { return min_; }
@@ -23,7 +23,7 @@ public:
 
   void paint(gfx::Canvas& canvas) override;
 
-private:
+ private:
   std::int64_t min_ = 0;
   std::int64_t max_ = 100;
   std::int64_t position_ = 0;

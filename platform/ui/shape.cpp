@@ -40,7 +40,8 @@ void Shape::setPenWidth(int w) {
 void Shape::paint(gfx::Canvas& canvas) {
   int w = width();
   int h = height();
-  const bool square = shape_ == ShapeType::stSquare || shape_ == ShapeType::stRoundSquare || shape_ == ShapeType::stCircle;
+  const bool square =
+      shape_ == ShapeType::stSquare || shape_ == ShapeType::stRoundSquare || shape_ == ShapeType::stCircle;
   int x = 0;
   int y = 0;
   if (square) {

@@ -11,7 +11,7 @@ enum class BrushStyle { bsSolid, bsClear };
 // pixels in penColor (black by default), the inside brushColor (white by default).
 // A rounded rectangle's corners have a radius of a quarter of its smaller side.
 class Shape : public GraphicControl {
-public:
+ public:
   Shape();
 
   ShapeType shape() const { return shape_; }
@@ -28,7 +28,7 @@ public:
   void paint(gfx::Canvas& canvas) override;
   bool opaque() const override;
 
-private:
+ private:
   ShapeType shape_ = ShapeType::stRectangle;
   gfx::TColor brushColor_;
   BrushStyle brushStyle_ = BrushStyle::bsSolid;

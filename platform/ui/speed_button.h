@@ -12,7 +12,7 @@ namespace dm::ui {
 // over it; a click is a left press and release over it. The glyph follows BitBtn's
 // rules (images side by side, key colour transparent, greyed when disabled).
 class SpeedButton : public GraphicControl {
-public:
+ public:
   SpeedButton();
 
   const std::string& caption() const { return caption_; }
@@ -31,7 +31,7 @@ public:
   void mouseReleased(const MouseEvent& e) override;
   void mouseMoved(const MoveEvent& e) override;
 
-private:
+ private:
   void setDown(bool on);
 
   std::string caption_;

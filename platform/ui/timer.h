@@ -11,7 +11,7 @@ namespace dm::ui {
 // from its construction; it fires only while enabled with an interval above 0.
 // Not copyable; destroying it stops it. UI thread only.
 class Timer {
-public:
+ public:
   Timer();
   ~Timer();
   Timer(const Timer&) = delete;
@@ -31,7 +31,7 @@ public:
   Millis due() const { return due_; }
   bool running() const { return enabled_ && interval_ > 0; }
 
-private:
+ private:
   friend class Application;
   void restart();
   void fire(Millis now);

@@ -87,42 +87,52 @@ void writeNode(res::ByteWriter& out, std::string_view key, std::uint16_t type, s
 }
 
 void writeFixedInfo(res::ByteWriter& out, const VersionDescription& d) {
-  auto high = [](const std::uint16_t (&v)[4]) { return std::uint32_t{v[0]} << 16 | v[1]; };
-  auto low = [](const std::uint16_t (&v)[4]) { return std::uint32_t{v[2]} << 16 | v[3]; };
-  for (std::uint32_t word : {kFixedFileInfoSignature, 0x00010000u, high(d.fileVersion), low(d.fileVersion),
-                             high(d.productVersion), low(d.productVersion), d.fileFlagsMask, d.fileFlags,
-                             d.fileOs, d.fileType, d.fileSubtype, 0u, 0u}) {
+  auto high = [](const std::uint16_t(&v)[4]) { return std::uint32_t{v[0]} << 16 | v[1]; };
+  auto low = [](const std::uint16_t(&v)[4]) { return std::uint32_t{v[2]} << 16 | v[3]; };
+  for (std::uint32_t word :
+       {kFixedFileInfoSignature, 0x00010000u, high(d.fileVersion), low(d.fileVersion), high(d.productVersion),
+        low(d.productVersion), d.fileFlagsMask, d.fileFlags, d.fileOs, d.fileType, d.fileSubtype, 0u, 0u}) {
     out.u32(word);
   }
 }
 
 void writeStrings(res::ByteWriter& out, const VersionDescription& d) {
-  writeNode(out, "StringFileInfo", 1, 0, [] {}, [&] {
-    for (const auto& table : d.stringTables) {
-      writeNode(out, table.key, 1, 0, [] {}, [&] {
-        for (const auto& s : table.strings) {
-          const auto value = toUtf16(s.value);
-          if (value.size() >= 0xFFFF) {
-            throw std::invalid_argument("the value of " + s.key + " is too long");
-          }
-          writeNode(out, s.key, 1, static_cast<std::uint16_t>(value.size() + 1), [&] { writeUtf16(out, value); },
-                    [] {});
+  writeNode(
+      out, "StringFileInfo", 1, 0, [] {},
+      [&] {
+        for (const auto& table : d.stringTables) {
+          writeNode(
+              out, table.key, 1, 0, [] {},
+              [&] {
+                for (const auto& s : table.strings) {
+                  const auto value = toUtf16(s.value);
+                  if (value.size() >= 0xFFFF) {
+                    throw std::invalid_argument("the value of " + s.key + " is too long");
+                  }
+                  writeNode(
+                      out, s.key, 1, static_cast<std::uint16_t>(value.size() + 1), [&] { writeUtf16(out, value); },
+                      [] {});
+                }
+              });
         }
       });
-    }
-  });
 }
 
 void writeTranslations(res::ByteWriter& out, const VersionDescription& d) {
-  writeNode(out, "VarFileInfo", 1, 0, [] {}, [&] {
-    const auto size = static_cast<std::uint16_t>(d.translations.size() * 4);
-    writeNode(out, "Translation", 0, size, [&] {
-      for (const auto& t : d.translations) {
-        out.u16(t.language);
-        out.u16(t.codePage);
-      }
-    }, [] {});
-  });
+  writeNode(
+      out, "VarFileInfo", 1, 0, [] {},
+      [&] {
+        const auto size = static_cast<std::uint16_t>(d.translations.size() * 4);
+        writeNode(
+            out, "Translation", 0, size,
+            [&] {
+              for (const auto& t : d.translations) {
+                out.u16(t.language);
+                out.u16(t.codePage);
+              }
+            },
+            [] {});
+      });
 }
 
 bool isTableKey(std::string_view key) {
@@ -215,14 +225,16 @@ const std::map<std::string, VersionStatement>& versionStatements() {
 
 std::vector<std::uint8_t> buildVersionBlock(const VersionDescription& description) {
   res::ByteWriter out;
-  writeNode(out, "VS_VERSION_INFO", 0, sizeof(VS_FIXEDFILEINFO), [&] { writeFixedInfo(out, description); }, [&] {
-    if (!description.stringTables.empty()) {
-      writeStrings(out, description);
-    }
-    if (!description.translations.empty()) {
-      writeTranslations(out, description);
-    }
-  });
+  writeNode(
+      out, "VS_VERSION_INFO", 0, sizeof(VS_FIXEDFILEINFO), [&] { writeFixedInfo(out, description); },
+      [&] {
+        if (!description.stringTables.empty()) {
+          writeStrings(out, description);
+        }
+        if (!description.translations.empty()) {
+          writeTranslations(out, description);
+        }
+      });
   return std::move(out.bytes());
 }
 

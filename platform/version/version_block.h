@@ -41,7 +41,7 @@ struct VersionTranslation {
 };
 
 struct VersionDescription {
-  std::uint16_t fileVersion[4] = {0, 0, 0, 0};     // major, minor, release, build
+  std::uint16_t fileVersion[4] = {0, 0, 0, 0};  // major, minor, release, build
   std::uint16_t productVersion[4] = {0, 0, 0, 0};
   std::uint32_t fileFlagsMask = 0x3F;
   std::uint32_t fileFlags = 0;

@@ -19,9 +19,7 @@ namespace dm::ver {
 
 namespace {
 
-std::size_t declaredLength(const std::uint8_t* block) {
-  return static_cast<std::size_t>(block[0] | block[1] << 8);
-}
+std::size_t declaredLength(const std::uint8_t* block) { return static_cast<std::size_t>(block[0] | block[1] << 8); }
 
 std::size_t shadowStart(std::size_t length) { return align4(length); }
 
@@ -39,8 +37,7 @@ void copyText(std::span<const std::uint8_t> block, const VersionNode& node, std:
   *out = 0;
 }
 
-void copyTexts(std::span<const std::uint8_t> block, const VersionNode& node, std::uint8_t* shadow,
-               std::size_t depth) {
+void copyTexts(std::span<const std::uint8_t> block, const VersionNode& node, std::uint8_t* shadow, std::size_t depth) {
   if (node.type == 1) {
     copyText(block, node, shadow);
   }

@@ -7,8 +7,7 @@
 
 namespace dm::ver {
 
-std::optional<VersionNode> readVersionNode(std::span<const std::uint8_t> block, std::size_t offset,
-                                           std::size_t limit) {
+std::optional<VersionNode> readVersionNode(std::span<const std::uint8_t> block, std::size_t offset, std::size_t limit) {
   limit = std::min(limit, block.size());
   if (offset >= limit || limit - offset < 6 || offset % 4 != 0) {
     return std::nullopt;
@@ -46,10 +45,10 @@ std::optional<VersionNode> readVersionNode(std::span<const std::uint8_t> block, 
 char toCodePage(std::uint16_t unit) {
   // Windows-1252 places these characters in 0x80..0x9F; the rest of 0x00..0xFF
   // is ISO 8859-1, which matches Unicode.
-  static constexpr std::array<std::uint16_t, 32> high{
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  static constexpr std::array<std::uint16_t, 32> high{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
     return static_cast<char>(unit);
   }

@@ -13,12 +13,12 @@
 namespace dm::ver {
 
 struct VersionNode {
-  std::size_t offset = 0;       // of the header
-  std::size_t end = 0;          // offset + wLength
-  std::uint16_t type = 0;       // 1: text value (wValueLength counts characters)
-  std::string key;              // 8-bit form of the key
+  std::size_t offset = 0;  // of the header
+  std::size_t end = 0;     // offset + wLength
+  std::uint16_t type = 0;  // 1: text value (wValueLength counts characters)
+  std::string key;         // 8-bit form of the key
   std::size_t valueOffset = 0;
-  std::size_t valueSize = 0;    // in bytes
+  std::size_t valueSize = 0;  // in bytes
   std::size_t childrenOffset = 0;
 };
 
@@ -29,8 +29,7 @@ inline std::size_t align4(std::size_t value) { return (value + 3) & ~std::size_t
 
 // The node at `offset`, which must lie wholly inside [offset, limit); nothing
 // when any part of it does not.
-std::optional<VersionNode> readVersionNode(std::span<const std::uint8_t> block, std::size_t offset,
-                                           std::size_t limit);
+std::optional<VersionNode> readVersionNode(std::span<const std::uint8_t> block, std::size_t offset, std::size_t limit);
 
 // Calls `visit(child)` for each well-formed child of `parent` in order; stops
 // at the first malformed one, or when `visit` returns false.

@@ -29,8 +29,8 @@ std::string readAll(const std::string& command) {
 
 // Runs the program with `arguments` (shell words) and collects both streams.
 Outcome run(const std::string& arguments) {
-  const std::string errFile = ::testing::TempDir() + "analyze_err_" +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string errFile =
+      ::testing::TempDir() + "analyze_err_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   Outcome outcome;
   const std::string command = std::string(DM_ANALYZE_PROGRAM) + " " + arguments + " 2>" + errFile;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

@@ -11,8 +11,8 @@ TEST(CardNamesTest, cardsInEveryAcceptedSpelling) {
     const char* text;
     int value;  // 0: not a card
   } cases[] = {
-      {"AS", 1},  {"as", 1},  {"KS", 13}, {"AH", 14}, {"TH", 23}, {"th", 23}, {"10H", 23}, {"JH", 24},
-      {"2C", 28}, {"9c", 35}, {"AD", 40}, {"KD", 52}, {"10d", 49}, {"1S", 0},  {"0S", 0},  {"11S", 0},
+      {"AS", 1},  {"as", 1},  {"KS", 13}, {"AH", 14}, {"TH", 23},  {"th", 23}, {"10H", 23}, {"JH", 24},
+      {"2C", 28}, {"9c", 35}, {"AD", 40}, {"KD", 52}, {"10d", 49}, {"1S", 0},  {"0S", 0},   {"11S", 0},
       {"AX", 0},  {"A", 0},   {"", 0},    {"ASS", 0}, {"TTH", 0},  {"S", 0},   {"1H", 0},
   };
   for (const auto& c : cases) {

@@ -26,8 +26,7 @@ TEST(DealClassesTest, everyDealLiesInExactlyOneClassOfTheSizeItClaims) {
   EXPECT_EQ(classes.size(), 134459u);
   std::unordered_map<uint64_t, int64_t> claimed;
   for (const DealClass& dealClass : classes) {
-    ASSERT_TRUE(claimed.emplace(suitFreeKey(dealClass.deal), dealClass.deals).second)
-        << "two classes for one deal";
+    ASSERT_TRUE(claimed.emplace(suitFreeKey(dealClass.deal), dealClass.deals).second) << "two classes for one deal";
   }
   THand hand{};
   for (hand[0] = 1; hand[0] <= 48; ++hand[0])

@@ -61,8 +61,8 @@ TEST_F(GameReturnTest, totalsAreWhatEveryDrawOfEveryDealAddsUpTo) {
     credits = plus(credits, static_cast<Wide>(best.credits) * dealClass.deals, static_cast<Wide>(best.draws));
     nothing = plus(nothing, static_cast<Wide>(holds[0].credits) * dealClass.deals, static_cast<Wide>(holds[0].draws));
     for (int line = 0; line < kLines; ++line) {
-      lines[line] = plus(lines[line], static_cast<Wide>(best.counts[line]) * dealClass.deals,
-                         static_cast<Wide>(best.draws));
+      lines[line] =
+          plus(lines[line], static_cast<Wide>(best.counts[line]) * dealClass.deals, static_cast<Wide>(best.draws));
     }
     deals += dealClass.deals;
   }

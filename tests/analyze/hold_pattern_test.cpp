@@ -68,8 +68,7 @@ TEST(HoldPatternTest, theOrderOfTheCardsDoesNotChangeThePattern) {
     for (int position = 0; position < kHandSize; ++position) {
       moved |= (mask >> position & 1) << where[position];
     }
-    EXPECT_EQ(patternOf(hand, static_cast<HoldMask>(mask)), patternOf(shuffled, static_cast<HoldMask>(moved)))
-        << mask;
+    EXPECT_EQ(patternOf(hand, static_cast<HoldMask>(mask)), patternOf(shuffled, static_cast<HoldMask>(moved))) << mask;
   }
 }
 

@@ -4,12 +4,12 @@
 #ifndef DM_TESTS_COMMON_NAMED_PIPE_H
 #define DM_TESTS_COMMON_NAMED_PIPE_H
 
-#include <chrono>
 #include <fcntl.h>
-#include <future>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <future>
+#include <string>
 
 namespace dm::test {
 

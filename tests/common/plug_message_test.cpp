@@ -14,9 +14,8 @@ struct BuildCase {
 
 TEST(PlugMessageBuild, EachCodeHasItsLengthMarkerCodeAndZeros) {
   const BuildCase cases[] = {
-      {smOpen, 3},        {smClose, 3},      {smOpenAck, 3},     {smCloseAck, 3},
-      {smResync, 3},      {smScore, 45},     {smTopTen, 45},     {smScoreAck, 250},
-      {smTopTenAck, 250}, {smReannounce, 250}, {7, 3},
+      {smOpen, 3},    {smClose, 3},      {smOpenAck, 3},     {smCloseAck, 3},     {smResync, 3}, {smScore, 45},
+      {smTopTen, 45}, {smScoreAck, 250}, {smTopTenAck, 250}, {smReannounce, 250}, {7, 3},
   };
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.code);
@@ -63,9 +62,15 @@ TEST(PlugMessageRead, NeverReadsPastTheDeliveredLength) {
     EXPECT_EQ(reader.code().has_value(), length >= 3);
     EXPECT_EQ(reader.score().has_value(), length >= 5);
     EXPECT_EQ(reader.flag().has_value(), length >= 7);
-    if (length >= 3) { EXPECT_EQ(*reader.code(), 0x13EF); }
-    if (length >= 5) { EXPECT_EQ(*reader.score(), 0x1234); }
-    if (length >= 7) { EXPECT_EQ(*reader.flag(), 9); }
+    if (length >= 3) {
+      EXPECT_EQ(*reader.code(), 0x13EF);
+    }
+    if (length >= 5) {
+      EXPECT_EQ(*reader.score(), 0x1234);
+    }
+    if (length >= 7) {
+      EXPECT_EQ(*reader.flag(), 9);
+    }
   }
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <optional>
 
 #include "tests/common/named_pipe.h"
 #include "tests/common/top_ten_fixture.h"

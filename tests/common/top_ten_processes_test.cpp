@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include "common/top_ten_file.h"
 #include "tests/common/top_ten_fixture.h"
@@ -79,9 +79,7 @@ TEST(TopTenProcesses, AFailedSaveRemovesTempFilesThatEarlierSavesLeft) {
 
 // Each process's five best scores lie spread through its run, so any update that
 // a racing writer overwrote would be missing from the final table.
-int32_t scoreOf(int process, int i) {
-  return i % 100 == 50 ? 10000 + 2 * i + process : (2 * i + process) % 97 + 1;
-}
+int32_t scoreOf(int process, int i) { return i % 100 == 50 ? 10000 + 2 * i + process : (2 * i + process) % 97 + 1; }
 
 TEST(TopTenProcesses, TwoProcessesRecordingAtOnceKeepEveryResultThatBelongs) {
   test::TempDir dir;

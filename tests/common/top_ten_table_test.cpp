@@ -7,8 +7,8 @@
 namespace dm {
 namespace {
 
-using test::Result;
 using test::padded;
+using test::Result;
 using test::resultsOf;
 using test::tableOf;
 

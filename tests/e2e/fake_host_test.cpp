@@ -74,7 +74,8 @@ net::DialogShow dialogShow(std::uint32_t inst, std::int16_t width, std::int16_t 
   t.fontName = "MS Sans Serif";
   t.pointSize = points;
   for (int i = 0; i < controls; ++i) {
-    t.controls.push_back({"static", 100 + i, {4, static_cast<std::int16_t>(4 + i % 20), 40, 8}, res::dsChild | res::dsVisible, "x"});
+    t.controls.push_back(
+        {"static", 100 + i, {4, static_cast<std::int16_t>(4 + i % 20), 40, 8}, res::dsChild | res::dsVisible, "x"});
   }
   return {inst, 1, "Hostile", res::encodeDialogTemplate(t), {{100, "text"}}};
 }
@@ -159,8 +160,7 @@ const Case kCases[] = {
      [](FakePeer& peer) {
        if (peer.greetAndLogIn()) peer.send(manifestForAbi(2));
      },
-     "this host's game needs platform ABI 2",
-     trustingTestKey()},
+     "this host's game needs platform ABI 2", trustingTestKey()},
     {"HostTextWithControlBytesIsEscaped",
      [](FakePeer& peer) {
        if (peer.greetAndLogIn()) peer.send(net::Error{net::ErrorCode::Refused, "\x1b[2J\x1b]0;owned\x07 gone"});
@@ -184,8 +184,10 @@ const Case kCases[] = {
     {"DialogOf32767By32767Units", showsAfterLogin(dialogShow(2, 32767, 32767)),
      "measures 32767 x 32767, more than the 800 allowed (--max-dialog-units)"},
     {"DialogOfNegativeSize", showsAfterLogin(dialogShow(2, -20, 50)), "measures -20 x 50"},
-    {"DialogLargerThanTheSetting", showsAfterLogin(dialogShow(2, 145, 219)),
-     "measures 145 x 219, more than the 100 allowed (--max-dialog-units)", {"--max-dialog-units", "100"}},
+    {"DialogLargerThanTheSetting",
+     showsAfterLogin(dialogShow(2, 145, 219)),
+     "measures 145 x 219, more than the 100 allowed (--max-dialog-units)",
+     {"--max-dialog-units", "100"}},
     {"DialogWithMoreControlsThanAllowed", showsAfterLogin(dialogShow(2, 200, 200, 65)),
      "has controls: 65, more than the 64 allowed (--max-dialog-controls)"},
     {"DialogInAHugeFont", showsAfterLogin(dialogShow(2, 200, 200, 1, 2000)),
@@ -195,7 +197,8 @@ const Case kCases[] = {
        if (!peer.greetAndLogIn()) return;
        for (std::uint32_t inst = 10; inst < 13; ++inst) peer.send(dialogShow(inst, 100, 100));
      },
-     "the host opened more than the 2 dialogs allowed at once (--max-dialogs)", {"--max-dialogs", "2"}},
+     "the host opened more than the 2 dialogs allowed at once (--max-dialogs)",
+     {"--max-dialogs", "2"}},
     {"FrameLargerThanTheLimit",
      [](FakePeer& peer) {
        // The header alone announces a 300 KiB dialog; no body follows.
@@ -206,7 +209,8 @@ const Case kCases[] = {
      [](FakePeer& peer) {
        if (reachDelivery(peer)) sendFile(peer, "dealdesk.dll", builtBundleFile("dealdesk.dll"));
      },
-     "FileChunk frame of 65536 bytes exceeds the limit of 64512", {"--max-host-frame", "63"}},
+     "FileChunk frame of 65536 bytes exceeds the limit of 64512",
+     {"--max-host-frame", "63"}},
     {"MoreWaitingForTheGameThanTheSetting",
      [](FakePeer& peer) {
        if (peer.greetAndLogIn()) peer.send(net::Manifest{net::Bytes(100000, 1), net::Bytes(64, 0)});
@@ -281,7 +285,8 @@ TEST(FakeHostLoginTest, TerminalTriesALoginAgainWhenTheHostSaysNotNow) {
       peer.send(net::Hello{net::kProtocolVersion, "fake-host"});
       auto answered = std::chrono::steady_clock::now();
       while (auto login = peer.expect<net::Login>()) {
-        if (std::chrono::steady_clock::now() - answered < std::chrono::milliseconds(kWaitMs) && logins > 0) tooEarly = true;
+        if (std::chrono::steady_clock::now() - answered < std::chrono::milliseconds(kWaitMs) && logins > 0)
+          tooEarly = true;
         if (++logins > c.notNow || login->secret != "alice-secret-1") break;
         peer.send(net::LoginRetry{net::RetryReason::Busy, kWaitMs, "the host is busy"});
         answered = std::chrono::steady_clock::now();

@@ -72,8 +72,8 @@ TEST_F(LoopbackFaultTest, CallerKilledMidGameKeepsItsLastScoreAndTheOtherPlaysOn
 TEST_F(LoopbackFaultTest, WrongPasswordIsRefusedInOneLine) {
   std::ofstream(world.root() / "wrong.password") << "not-alices-password\n";
   std::string err;
-  EXPECT_EQ(world.runTerminal("alice", "wait game\n",
-                              {"--password-file", (world.root() / "wrong.password").string()}, nullptr, &err),
+  EXPECT_EQ(world.runTerminal("alice", "wait game\n", {"--password-file", (world.root() / "wrong.password").string()},
+                              nullptr, &err),
             1);
   EXPECT_EQ(lastLine(err), "drawmaster: login refused: wrong user name or password") << err;
   EXPECT_FALSE(fs::exists(world.cacheOf("alice") / "dealdesk.dll"));
@@ -244,8 +244,11 @@ const ErrorCase kErrors[] = {
     {"UnknownOption", {"connect", "h", "--colour", "red"}, {}, "unknown option --colour", 2},
     {"BadPort", {"connect", "h:99999"}, {}, "'99999' is not a port number", 2},
     {"UnknownCommand", {"dance"}, {}, "unknown command 'dance': the commands are connect and play", 2},
-    {"PlayWithoutHostProgram", {"play", "--host-program", "/nonexistent/drawmaster-host"}, {},
-     "--host-program /nonexistent/drawmaster-host is not an executable file", 1},
+    {"PlayWithoutHostProgram",
+     {"play", "--host-program", "/nonexistent/drawmaster-host"},
+     {},
+     "--host-program /nonexistent/drawmaster-host is not an executable file",
+     1},
 };
 
 TEST(TerminalCommandLine, VersionComesFromTheProjectAndTheTestHookIsNotInTheHelp) {

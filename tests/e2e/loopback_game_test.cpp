@@ -100,8 +100,8 @@ TEST_F(LoopbackGameTest, PlayAgainStartsASecondGameOnTheSameLink) {
 
 TEST_F(LoopbackGameTest, ClosingTheTerminalWindowMidGameAsksThenEndsTheGameAsItsOwnWindowWould) {
   std::string out, err;
-  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-window\nprint state\nclick-terminal quit\n", {},
-                              &out, &err),
+  ASSERT_EQ(world.runTerminal("bob", "wait game\nclick DealOrDraw\nclose-window\nprint state\nclick-terminal quit\n",
+                              {}, &out, &err),
             0)
       << err;
   EXPECT_NE(out.find("state Quit during the game?"), std::string::npos) << out;
@@ -125,7 +125,8 @@ struct ResultCase {
 TEST_F(LoopbackGameTest, GameOverSaysWhatTheHostsTopTenRecorded) {
   const ResultCase cases[] = {
       {"a place", 3, std::string(kFullGameScript), "Game over. Your N credits are number 4 in the Top Ten."},
-      {"no place", 10, std::string(kFullGameScript), "Game over. Your N credits did not reach the Top Ten (number 10 has 60000)."},
+      {"no place", 10, std::string(kFullGameScript),
+       "Game over. Your N credits did not reach the Top Ten (number 10 has 60000)."},
       {"no Exit", 0, "wait game\nclick DealOrDraw\nclose-game\nwait gameover\n",
        "Game over. No score went to the Top Ten: the game ended without Exit."},
   };
@@ -137,7 +138,8 @@ TEST_F(LoopbackGameTest, GameOverSaysWhatTheHostsTopTenRecorded) {
     std::string out, err;
     ASSERT_EQ(world.runTerminal("alice", c.script + "print state\n", {}, &out, &err), 0) << err;
     std::string expected = "state " + c.shown;
-    if (auto n = expected.find(" N "); n != std::string::npos) expected.replace(n + 1, 1, std::to_string(printedCredits(out)));
+    if (auto n = expected.find(" N "); n != std::string::npos)
+      expected.replace(n + 1, 1, std::to_string(printedCredits(out)));
     EXPECT_NE(out.find(expected + "\n"), std::string::npos) << out;
   }
 }

@@ -55,8 +55,8 @@ std::string LoopbackWorld::passwordFile(const std::string& who) const {
   return (root() / (who + ".password")).string();
 }
 
-int LoopbackWorld::run(const std::vector<std::string>& argv, const std::string& who, std::string* out,
-                       std::string* err, const std::map<std::string, std::string>& env) {
+int LoopbackWorld::run(const std::vector<std::string>& argv, const std::string& who, std::string* out, std::string* err,
+                       const std::map<std::string, std::string>& env) {
   auto merged = environmentOf(who);
   for (const auto& [k, v] : env) merged[k] = v;
   ChildProcess child(argv, merged, root() / ("run-" + std::to_string(++runs_)));
@@ -89,8 +89,8 @@ void LoopbackWorld::startHost(const std::string& listen, const std::vector<std::
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   // One process, as in the host tests: a test that picks a port as free could
   // otherwise share it with another test's pool.
-  std::vector<std::string> argv{DM_HOST_PROGRAM, "serve",     "--listen",   listen, "--data", dataDir(),
-                                "--workers",     "1",         "--ready-fd", "3"};
+  std::vector<std::string> argv{DM_HOST_PROGRAM, "serve",     "--listen", listen,       "--data",
+                                dataDir(),       "--workers", "1",        "--ready-fd", "3"};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   host_ = std::make_unique<ChildProcess>(argv, environmentOf("host"), root() / "host", ready[1]);
   ::close(ready[1]);
@@ -113,9 +113,15 @@ std::unique_ptr<ChildProcess> LoopbackWorld::terminal(const std::string& who, co
                                                       const std::vector<std::string>& extraArgs) {
   const fs::path scriptFile = root() / (who + "-" + std::to_string(++runs_) + ".script");
   std::ofstream(scriptFile) << script;
-  std::vector<std::string> argv = {DM_TERMINAL_PROGRAM, "connect", "127.0.0.1:" + std::to_string(port_),
-                                   "--user", who, "--password-file", passwordFile(who),
-                                   "--script", scriptFile.string()};
+  std::vector<std::string> argv = {DM_TERMINAL_PROGRAM,
+                                   "connect",
+                                   "127.0.0.1:" + std::to_string(port_),
+                                   "--user",
+                                   who,
+                                   "--password-file",
+                                   passwordFile(who),
+                                   "--script",
+                                   scriptFile.string()};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   return std::make_unique<ChildProcess>(argv, environmentOf(who), root() / (who + "-" + std::to_string(runs_)));
 }

@@ -12,8 +12,8 @@ VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path&
   // -displayfd: the server takes a free display number and writes it to us.
   server_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-                               std::to_string(width) + "x" + std::to_string(height) + "x24", "-dpi", std::to_string(dpi),
-                               "-nolisten", "tcp"},
+                               std::to_string(width) + "x" + std::to_string(height) + "x24", "-dpi",
+                               std::to_string(dpi), "-nolisten", "tcp"},
       std::map<std::string, std::string>{}, outputPrefix, ready[1]);
   ::close(ready[1]);
   std::string number;

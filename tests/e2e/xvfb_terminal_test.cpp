@@ -71,14 +71,13 @@ TEST(XvfbTerminalTest, TheTerminalNeverCoversTheCentredGameWindow) {
   }
 }
 
-
 // A terminal of `who` on the shared display, connecting to the world's host.
 std::unique_ptr<ChildProcess> connectOnDisplay(LoopbackWorld& world, const std::string& passwordFile,
                                                const std::string& script, const fs::path& dir) {
   const fs::path scriptFile = dir / "trouble.script";
   std::ofstream(scriptFile) << script;
-  return startOnDisplay({"connect", "127.0.0.1:" + std::to_string(world.port()), "--user", "alice",
-                         "--password-file", passwordFile, "--script", scriptFile.string()},
+  return startOnDisplay({"connect", "127.0.0.1:" + std::to_string(world.port()), "--user", "alice", "--password-file",
+                         passwordFile, "--script", scriptFile.string()},
                         std::getenv("DM_XVFB_DISPLAY"), dir);
 }
 
@@ -155,8 +154,9 @@ TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
   fs::create_directories(remembered.parent_path());
   std::ofstream(remembered) << "host = " << host << "\nuser = alice\n";
   const fs::path script = dir.path() / "login.script";
-  std::ofstream(script) << "wait login\nprint login\ntype terminal alice-secret-1\nadvance 300\nprint windows\nsay typed\npause\n"
-                           "key terminal enter\nwait game\nsay playing\nquit\n";
+  std::ofstream(script)
+      << "wait login\nprint login\ntype terminal alice-secret-1\nadvance 300\nprint windows\nsay typed\npause\n"
+         "key terminal enter\nwait game\nsay playing\nquit\n";
   // No host and no password file: as a desktop launcher starts it.
   auto terminal = startOnDisplay({"connect", "--script", script.string()}, std::getenv("DM_XVFB_DISPLAY"), dir.path());
   ASSERT_TRUE(terminal->waitForLine("typed", 60s)) << terminal->err();
@@ -173,7 +173,6 @@ TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
   EXPECT_NE(kept.find("user = alice"), std::string::npos) << kept;
   EXPECT_EQ(kept.find("secret"), std::string::npos) << "the password is never kept: " << kept;
 }
-
 
 // Every 2 x 2 block of the picture is one colour: each window pixel became
 // four screen pixels, nothing blended.
@@ -220,10 +219,10 @@ TEST(XvfbTerminalTest, AWholeHandPlayedWithTheKeyboard) {
   TempDir dir;
   const fs::path script = dir.path() / "keys.script";
   std::ofstream(script) << "wait game\nadvance 500\n"
-                           "type game d\nadvance 1000\nprint credits\n"  // the deal
-                           "type game 13\nadvance 300\nprint holds\n"    // two holds
-                           "type game d\nadvance 3000\n"                 // the draw and any count-up
-                           "type game 2\nadvance 300\nprint holds\n"     // after the draw: no hold
+                           "type game d\nadvance 1000\nprint credits\n"       // the deal
+                           "type game 13\nadvance 300\nprint holds\n"         // two holds
+                           "type game d\nadvance 3000\n"                      // the draw and any count-up
+                           "type game 2\nadvance 300\nprint holds\n"          // after the draw: no hold
                            "type game D\nadvance 1000\nprint holds\nquit\n";  // the next deal
   auto terminal = startOnDisplay({"play", "--script", script.string()}, std::getenv("DM_XVFB_DISPLAY"), dir.path());
   ASSERT_EQ(terminal->wait(90s), 0) << terminal->err();
@@ -231,7 +230,6 @@ TEST(XvfbTerminalTest, AWholeHandPlayedWithTheKeyboard) {
   EXPECT_EQ(linesStartingWith(terminal->out(), "holds"),
             (std::vector<std::string>{"holds 10100", "holds 10100", "holds 00000"}));
 }
-
 
 TEST(XvfbTerminalTest, AHostThatAsksToWaitShowsACountdownAndIsTriedAgainByItself) {
   if (!displayTestsWanted()) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test";

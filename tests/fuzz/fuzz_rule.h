@@ -12,12 +12,12 @@
 #include <span>
 #include <string>
 
-#define DM_FUZZ_RULE(condition)                                                          \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
+#define DM_FUZZ_RULE(condition)                                                           \
+  do {                                                                                    \
+    if (!(condition)) {                                                                   \
       std::fprintf(stderr, "rule broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
+      std::abort();                                                                       \
+    }                                                                                     \
   } while (0)
 
 namespace dm::fuzz {

@@ -9,12 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case dm::net::ProxyStatus::NeedMore:
       DM_FUZZ_RULE(p.used > size && p.used <= dm::net::kProxyHeaderFixedSize + dm::net::kProxyHeaderMaxBody);
       break;
-    case dm::net::ProxyStatus::Done:
-      DM_FUZZ_RULE(p.used >= dm::net::kProxyHeaderFixedSize && p.used <= size);
-      break;
-    case dm::net::ProxyStatus::Bad:
-      DM_FUZZ_RULE(!p.reason.empty() && !p.source);
-      break;
+    case dm::net::ProxyStatus::Done: DM_FUZZ_RULE(p.used >= dm::net::kProxyHeaderFixedSize && p.used <= size); break;
+    case dm::net::ProxyStatus::Bad: DM_FUZZ_RULE(!p.reason.empty() && !p.source); break;
   }
   return 0;
 }

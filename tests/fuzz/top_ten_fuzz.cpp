@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const dm::TopTenLoad load = table.LoadTopTen(file.path());
   const std::size_t fileSize = size - fileAt;
   DM_FUZZ_RULE((load == dm::TopTenLoad::Loaded) == (fileSize >= dm::kTopTenFileSize));
-  if (load == dm::TopTenLoad::Loaded) DM_FUZZ_RULE(std::memcmp(table.entries.data(), data + fileAt, dm::kTopTenFileSize) == 0);
+  if (load == dm::TopTenLoad::Loaded)
+    DM_FUZZ_RULE(std::memcmp(table.entries.data(), data + fileAt, dm::kTopTenFileSize) == 0);
   if (load != dm::TopTenLoad::Loaded) DM_FUZZ_RULE(load == dm::TopTenLoad::Short);
 
   for (const auto& entry : table.entries) DM_FUZZ_RULE(entry.Handle().size() <= dm::kTopTenHandleCapacity);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "net/frame_parser.h"
-#include "tests/common/named_pipe.h"
 #include "net/sha256.h"
+#include "tests/common/named_pipe.h"
 
 #include <filesystem>
 #include <fstream>
@@ -54,8 +54,9 @@ TEST_F(DeliveryFiles, FramesPerFileInOrderWithTheirHashes) {
     }
   }
   EXPECT_TRUE(problem.empty()) << problem;
-  std::vector<std::string> expected = {"begin dealdesk.dll 150000", "chunk", "chunk", "chunk", "end",
-                                       "begin cpvp1.wav 0", "end", "begin cpvp2.wav 4", "chunk", "end"};
+  std::vector<std::string> expected = {
+      "begin dealdesk.dll 150000", "chunk", "chunk", "chunk", "end", "begin cpvp1.wav 0", "end",
+      "begin cpvp2.wav 4",         "chunk", "end"};
   EXPECT_EQ(seen, expected);
 }
 

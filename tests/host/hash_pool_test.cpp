@@ -14,7 +14,8 @@ class HeldPool : public ::testing::Test {
  protected:
   void SetUp() override {
     std::promise<void> started;
-    ASSERT_TRUE(pool_.submit({0, [this, &started] {
+    ASSERT_TRUE(pool_.submit({0,
+                              [this, &started] {
                                 started.set_value();
                                 gate_.wait();
                               },

@@ -235,9 +235,11 @@ struct BacklogCase {
 // the output bound or by the write timeout, and its game ends as a drop does.
 TEST_F(HostBounds, CallerThatDoesNotReadIsDroppedAndItsGameEnds) {
   BacklogCase cases[] = {
-      {"output bound", {"--max-queued-output", "262144"},
+      {"output bound",
+       {"--max-queued-output", "262144"},
        "more than 262144 bytes of output queued: the other side does not read"},
-      {"write timeout", {"--max-queued-output", "268435456", "--write-timeout", "1s"},
+      {"write timeout",
+       {"--max-queued-output", "268435456", "--write-timeout", "1s"},
        "a write did not complete within 1000 ms"},
   };
   for (const auto& c : cases) {
@@ -318,7 +320,8 @@ TEST_F(HostBounds, HostStartPlugStartsOnlyModulesOnTheList) {
   ASSERT_TRUE(g.started) << g.failure;
   alice->sendPlug(g.start.instance, smTopTen);
   EXPECT_EQ(alice->nextPlugCode(), smTopTenAck);
-  EXPECT_TRUE(host_->waitForLog("HostStartPlug refused: 'topboard.dll' is not on the list of modules that may be started"))
+  EXPECT_TRUE(
+      host_->waitForLog("HostStartPlug refused: 'topboard.dll' is not on the list of modules that may be started"))
       << host_->log();
   alice->sendPlug(g.start.instance, smOpen);
   EXPECT_EQ(alice->nextPlugCode(), smOpenAck) << "no dialog came between";

@@ -25,8 +25,8 @@ TEST_F(HostProgram, FiftyConcurrentLoginsAllGetIn) {
       int account = i % kAccounts;
       TestTerminal t(host_->port());
       if (!t.up()) return;
-      net::LoginResult r = t.loginAsTold("player" + std::to_string(account),
-                                         "password of player " + std::to_string(account));
+      net::LoginResult r =
+          t.loginAsTold("player" + std::to_string(account), "password of player " + std::to_string(account));
       if (r.status == LoginStatus::Accepted) ++accepted;
     });
   }

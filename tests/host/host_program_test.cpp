@@ -69,8 +69,8 @@ TEST_F(HostProgram, TokenFileOthersCanReadIsRefused) {
   std::string file = (root_ / "token").string();
   std::ofstream(file) << std::string(40, 'x') << "\nme\n";
   ::chmod(file.c_str(), 0644);
-  ToolResult r = runHostTool({"serve", "--listen", "127.0.0.1:0", "--data", data(), "--modules", DM_MODULES_DIR,
-                              "--token-file", file});
+  ToolResult r = runHostTool(
+      {"serve", "--listen", "127.0.0.1:0", "--data", data(), "--modules", DM_MODULES_DIR, "--token-file", file});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("must be a regular file of this user with mode 600"), std::string::npos) << r.out;
 }
@@ -116,7 +116,8 @@ TEST_F(HostProgram, BadFramesCloseOnlyThatCaller) {
       ASSERT_TRUE(hello && std::holds_alternative<net::Hello>(*hello));
       auto error = raw.receive();
       ASSERT_TRUE(error && std::holds_alternative<net::Error>(*error));
-      EXPECT_NE(std::get<net::Error>(*error).text.find(c.reason), std::string::npos) << std::get<net::Error>(*error).text;
+      EXPECT_NE(std::get<net::Error>(*error).text.find(c.reason), std::string::npos)
+          << std::get<net::Error>(*error).text;
       EXPECT_TRUE(raw.closedByPeer());
     }
     EXPECT_TRUE(host_->waitForLog(c.reason)) << host_->log();
@@ -159,7 +160,7 @@ TEST_F(HostProgram, IncompatibleProtocolVersionIsRefused) {
   ASSERT_TRUE(error && std::holds_alternative<net::Error>(*error));
   EXPECT_EQ(std::get<net::Error>(*error).code, net::ErrorCode::IncompatibleVersion);
   EXPECT_NE(std::get<net::Error>(*error).text.find("protocol version " + std::to_string(net::kProtocolVersion + 1) +
-                                                    " is not supported"),
+                                                   " is not supported"),
             std::string::npos);
 }
 
@@ -420,8 +421,8 @@ TEST_F(HostProgram, CommandLineErrorsAreOneClearLine) {
 TEST_F(HostProgram, ListenTakesAHostName) {
   serve({"--listen", "localhost:0"});
   std::string log = host_->log();
-  bool loopback = log.find("listening on 127.0.0.1:") != std::string::npos ||
-                  log.find("listening on [::1]:") != std::string::npos;
+  bool loopback =
+      log.find("listening on 127.0.0.1:") != std::string::npos || log.find("listening on [::1]:") != std::string::npos;
   EXPECT_TRUE(loopback) << log;
 }
 
@@ -455,8 +456,8 @@ TEST_F(HostProgram, ConfigFileSettingsApplyAndFlagsWin) {
   fs::path conf = root_ / "config" / "drawmaster" / "host.conf";
   fs::create_directories(conf.parent_path());
   std::ofstream(conf) << "# test settings\nlogin-timeout = 250ms\ndata = " << data() << "\n";
-  host_ = std::make_unique<HostProcess>(std::vector<std::string>{"--listen", "127.0.0.1:0", "--modules", DM_MODULES_DIR},
-                                        (root_ / "host.log").string());
+  host_ = std::make_unique<HostProcess>(
+      std::vector<std::string>{"--listen", "127.0.0.1:0", "--modules", DM_MODULES_DIR}, (root_ / "host.log").string());
   ASSERT_TRUE(host_->listening()) << host_->log();
   TestTerminal t(host_->port());
   ASSERT_TRUE(t.up());
@@ -504,8 +505,7 @@ TEST_F(HostProgram, LogEscapesEveryByteOutsidePrintableAscii) {
   net::test::RawClient raw(host_->port());
   raw.send(net::Hello{net::kProtocolVersion, "caf\xc3\xa9\ntime=2026-01-01T00:00:00Z msg=forged\\\x7f"});
   ASSERT_TRUE(raw.receive());
-  EXPECT_TRUE(host_->waitForLog(
-      "says hello: caf\\xc3\\xa9\\x0atime=2026-01-01T00:00:00Z msg=forged\\\\\\x7f"))
+  EXPECT_TRUE(host_->waitForLog("says hello: caf\\xc3\\xa9\\x0atime=2026-01-01T00:00:00Z msg=forged\\\\\\x7f"))
       << host_->log();
   EXPECT_EQ(host_->log().find("\ntime=2026-01-01T00:00:00Z"), std::string::npos) << "a forged line";
 }

@@ -83,8 +83,14 @@ class Runtime : public ::testing::Test {
 };
 
 TEST_F(Runtime, StartPlugTakesOnlyABareNameOfTheModulesFolder) {
-  const char* refused[] = {"../modules/topboard.dll", DM_MODULES_DIR "/topboard.dll", "./topboard.dll", "..",
-                           "", "nothere.dll", "topboard.dll ", "top\nboard.dll"};
+  const char* refused[] = {"../modules/topboard.dll",
+                           DM_MODULES_DIR "/topboard.dll",
+                           "./topboard.dll",
+                           "..",
+                           "",
+                           "nothere.dll",
+                           "topboard.dll ",
+                           "top\nboard.dll"};
   for (const char* name : refused) {
     HostStartPlug(game_, name, "");
     drain();

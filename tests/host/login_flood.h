@@ -26,9 +26,9 @@ namespace dm::host::test {
 
 struct LoginFloodCounts {
   int connects = 0;
-  int refused = 0;   // LoginResult Refused
-  int busy = 0;      // LoginRetry Busy
-  int throttled = 0; // LoginRetry Throttled
+  int refused = 0;    // LoginResult Refused
+  int busy = 0;       // LoginRetry Busy
+  int throttled = 0;  // LoginRetry Throttled
   std::uint32_t longestRetryMs = 0;
 };
 

@@ -42,7 +42,8 @@ TEST(LoginThrottle, OneCheckAtATimePerAddressAndPerAccount) {
       {"10.0.0.2", "alice", Verdict::Busy},  // same account
       {"10.0.0.2", "bob", Verdict::Admit},
   };
-  for (const auto& c : cases) EXPECT_EQ(t.arrive(c.address, c.account, now).verdict, c.verdict) << c.address << c.account;
+  for (const auto& c : cases)
+    EXPECT_EQ(t.arrive(c.address, c.account, now).verdict, c.verdict) << c.address << c.account;
   t.judged("10.0.0.1", "alice", false, now);
   EXPECT_EQ(t.arrive("10.0.0.3", "alice", now).verdict, Verdict::Throttled) << "the account's failure counts";
 }

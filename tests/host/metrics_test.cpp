@@ -29,10 +29,14 @@ TEST(Metrics, HistogramBucketsAreCumulative) {
   struct Case {
     const char* line;
   };
-  Case cases[] = {{"t_save_seconds_bucket{le=\"0.0001\"} 1\n"}, {"t_save_seconds_bucket{le=\"0.001\"} 1\n"},
-                  {"t_save_seconds_bucket{le=\"0.005\"} 3\n"},  {"t_save_seconds_bucket{le=\"5\"} 4\n"},
-                  {"t_save_seconds_bucket{le=\"10\"} 4\n"},     {"t_save_seconds_bucket{le=\"+Inf\"} 5\n"},
-                  {"t_save_seconds_count 5\n"},                 {"t_save_seconds_sum 62.0061\n"}};
+  Case cases[] = {{"t_save_seconds_bucket{le=\"0.0001\"} 1\n"},
+                  {"t_save_seconds_bucket{le=\"0.001\"} 1\n"},
+                  {"t_save_seconds_bucket{le=\"0.005\"} 3\n"},
+                  {"t_save_seconds_bucket{le=\"5\"} 4\n"},
+                  {"t_save_seconds_bucket{le=\"10\"} 4\n"},
+                  {"t_save_seconds_bucket{le=\"+Inf\"} 5\n"},
+                  {"t_save_seconds_count 5\n"},
+                  {"t_save_seconds_sum 62.0061\n"}};
   for (const auto& c : cases) EXPECT_NE(text.find(c.line), std::string::npos) << c.line << text;
 }
 

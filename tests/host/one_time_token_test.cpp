@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 
 class TokenFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = (fs::temp_directory_path() / ("dm-token-" + std::to_string(::getpid()))).string();
-  }
+  void SetUp() override { path_ = (fs::temp_directory_path() / ("dm-token-" + std::to_string(::getpid()))).string(); }
   void TearDown() override { fs::remove(path_); }
   void write(const std::string& text, mode_t mode = 0600) {
     std::ofstream(path_) << text;

@@ -142,7 +142,7 @@ TEST_F(OperatorView, BoundsHitAreCountedByTheirSetting) {
 TEST_F(OperatorView, ControlSocketAnswersOnlyTheHostsOwnUser) {
   serve();
   const std::string socketPath = data() + "/control.sock";
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(socketPath.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_NE(status().find("uptime "), std::string::npos);

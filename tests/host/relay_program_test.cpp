@@ -53,7 +53,8 @@ TEST_F(BehindRelay, LinksWaitingForTheirHeaderAreBounded) {
   net::test::RawClient silent1(host_->port()), silent2(host_->port());
   net::test::RawClient third(host_->port());
   EXPECT_TRUE(third.closedByPeer());
-  EXPECT_TRUE(host_->waitForLog(": turned away: more than 2 links from the relays are waiting for their PROXY protocol header"))
+  EXPECT_TRUE(
+      host_->waitForLog(": turned away: more than 2 links from the relays are waiting for their PROXY protocol header"))
       << host_->log();
   silent1.write(relayHeader("127.0.0.9", 4242));
   EXPECT_TRUE(net::test::rawLogin(silent1, "alice", kAlicePassword)) << host_->log();
@@ -83,12 +84,14 @@ TEST_P(RelayRefusal, ClosesTheLinkAndLogsWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, RelayRefusal,
-    ::testing::Values(
-        Refusal{"UntrustedSender", "127.0.0.2", relayHeader("127.0.0.9", 4242),
-                ": turned away: not a trusted PROXY protocol relay"},
-        Refusal{"NoHeader", "127.0.0.1", {}, ": turned away: malformed PROXY protocol header: no PROXY protocol v2 signature"},
-        Refusal{"NamedCallerOffLoopbackWithoutTls", "127.0.0.1", relayHeader("203.0.113.7", 51000),
-                "203.0.113.7:51000: turned away: plain link from another machine refused"}),
+    ::testing::Values(Refusal{"UntrustedSender", "127.0.0.2", relayHeader("127.0.0.9", 4242),
+                              ": turned away: not a trusted PROXY protocol relay"},
+                      Refusal{"NoHeader",
+                              "127.0.0.1",
+                              {},
+                              ": turned away: malformed PROXY protocol header: no PROXY protocol v2 signature"},
+                      Refusal{"NamedCallerOffLoopbackWithoutTls", "127.0.0.1", relayHeader("203.0.113.7", 51000),
+                              "203.0.113.7:51000: turned away: plain link from another machine refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

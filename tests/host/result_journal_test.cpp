@@ -71,8 +71,8 @@ TEST(ResultJournalFile, TornTailIsNotReadAndIsCutBeforeTheNextAppend) {
   }
   net::Bytes torn = encodeResultRecord(result("lost", 3));
   torn.resize(torn.size() / 2);
-  std::ofstream(path, std::ios::app | std::ios::binary).write(reinterpret_cast<const char*>(torn.data()),
-                                                              static_cast<std::streamsize>(torn.size()));
+  std::ofstream(path, std::ios::app | std::ios::binary)
+      .write(reinterpret_cast<const char*>(torn.data()), static_cast<std::streamsize>(torn.size()));
   auto journal = ResultJournal::open(path, ResultJournal::Create::Never, error);
   ASSERT_TRUE(journal) << error;
   ASSERT_EQ(readBack(*journal).size(), 2u);

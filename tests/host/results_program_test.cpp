@@ -55,7 +55,8 @@ TEST_F(Results, EveryGameIsListedInOrderAndFiltered) {
       {{"--user", "carol"}, {}},
       {{"--since", "1h"}, {"alice                300", "bob                  700", "alice                500"}},
       {{"--since", "2999-01-01"}, {}},
-      {{"--since", "2000-01-01T00:00"}, {"alice                300", "bob                  700", "alice                500"}},
+      {{"--since", "2000-01-01T00:00"},
+       {"alice                300", "bob                  700", "alice                500"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags.empty() ? "no flags" : c.flags[0] + " " + c.flags[1]);

@@ -119,7 +119,8 @@ net::CacheReport TestTerminal::cacheReport(const std::string& cacheDir) {
     }
   }
   for (auto name : net::kBundleFiles) {
-    if (auto hash = net::sha256OfFile(cacheDir + "/" + std::string(name))) r.files.push_back({std::string(name), *hash});
+    if (auto hash = net::sha256OfFile(cacheDir + "/" + std::string(name)))
+      r.files.push_back({std::string(name), *hash});
   }
   return r;
 }

@@ -18,10 +18,10 @@ namespace dm::host::test {
 struct GameStartResult {
   bool started = false;
   net::GameStart start;
-  std::string failure;           // why not, when not started
+  std::string failure;  // why not, when not started
   std::uint32_t announcedTotal = 0;
-  std::vector<std::string> names;               // delivered files, in order
-  std::vector<std::uint32_t> progress;          // bytes received after each chunk
+  std::vector<std::string> names;       // delivered files, in order
+  std::vector<std::uint32_t> progress;  // bytes received after each chunk
   net::BundleManifest manifest;
 };
 

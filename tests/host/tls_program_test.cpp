@@ -15,9 +15,8 @@ std::vector<std::string> fingerprints(const std::string& text) {
   std::vector<std::string> out;
   for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
     std::string digits = text.substr(at + prefix.size(), 64);
-    bool hex = digits.size() == 64 && std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
-      return std::isxdigit(c) && !std::isupper(c);
-    });
+    bool hex = digits.size() == 64 && std::all_of(digits.begin(), digits.end(),
+                                                  [](unsigned char c) { return std::isxdigit(c) && !std::isupper(c); });
     if (hex) out.push_back(prefix + digits);
   }
   return out;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-
 #include "tests/host/host_program_fixture.h"
 
 namespace dm::host::test {
@@ -46,8 +45,8 @@ TEST_F(Workers, BothServeThePortAndAKilledOneIsStartedAgain) {
   pid_t first = workerPid(1);
   ASSERT_GT(first, 0) << host_->log();
   ::kill(first, SIGKILL);
-  EXPECT_TRUE(host_->waitForLog("worker 1 (pid " + std::to_string(first) +
-                                ") was killed by signal 9: starting it again"))
+  EXPECT_TRUE(
+      host_->waitForLog("worker 1 (pid " + std::to_string(first) + ") was killed by signal 9: starting it again"))
       << host_->log();
   EXPECT_TRUE(host_->waitForLog("listening on", 4)) << host_->log();
   EXPECT_NE(workerPid(1), first);

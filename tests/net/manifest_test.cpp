@@ -129,8 +129,8 @@ TEST(Manifest, TamperedOrForeignSignaturesAreRefused) {
 
 TEST(BundleNames, OnlyTheEightBareNames) {
   for (auto n : kBundleFiles) EXPECT_TRUE(isBundleFileName(n)) << n;
-  for (auto n : {"", "DEALDESK.DLL", "./dealdesk.dll", "../cpvp1.wav", "/etc/passwd", "cpvp8.wav",
-                 "cpvp1.wav\n", "pitboss.dll"}) {
+  for (auto n : {"", "DEALDESK.DLL", "./dealdesk.dll", "../cpvp1.wav", "/etc/passwd", "cpvp8.wav", "cpvp1.wav\n",
+                 "pitboss.dll"}) {
     EXPECT_FALSE(isBundleFileName(n)) << n;
   }
 }

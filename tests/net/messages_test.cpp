@@ -22,8 +22,12 @@ std::vector<Message> samples() {
       LoginResult{LoginStatus::Busy, "try again"},
       StartGame{},
       Manifest{{'m', 'a', 'n'}, Bytes(64, 7)},
-      CacheReport{"Brightlane", "dealdesk", "1.50", "Drawmaster video poker client",
-                  Bytes(52, 1), {{"dealdesk.dll", shaOf(1)}, {"cpvp1.wav", shaOf(2)}}},
+      CacheReport{"Brightlane",
+                  "dealdesk",
+                  "1.50",
+                  "Drawmaster video poker client",
+                  Bytes(52, 1),
+                  {{"dealdesk.dll", shaOf(1)}, {"cpvp1.wav", shaOf(2)}}},
       DeliveryBegin{123456, 8},
       FileBegin{"cpvp3.wav", 4242},
       FileChunk{Bytes(300, 0x5A)},
@@ -42,9 +46,7 @@ std::vector<Message> samples() {
 
 // Kinds whose last field is "the rest of the body": a cut or a longer body is
 // still a well-formed message of that kind.
-bool endsInRest(FrameKind k) {
-  return k == FrameKind::FileChunk || k == FrameKind::PlugData;
-}
+bool endsInRest(FrameKind k) { return k == FrameKind::FileChunk || k == FrameKind::PlugData; }
 
 TEST(Messages, EachKindSurvivesEncodeAndDecode) {
   for (const Message& m : samples()) {
@@ -199,13 +201,21 @@ std::vector<Golden> version1Frames() {
       {LoginResult{LoginStatus::Busy, "x"}, "03 | 04000000 | 02 | 0100 78"},
       {StartGame{}, "04 | 00000000"},
       {Manifest{{'m'}, {1, 2}}, "05 | 0b000000 | 01000000 6d | 02000000 0102"},
-      {CacheReport{"B", "d", "1", "D", {9, 8}, {{"a", Sha256{[] { Sha256 s; s.fill(0x11); return s; }()}}}},
-       "06 | 37000000 | 0100 42 | 0100 64 | 0100 31 | 0100 44 | 02000000 0908 | 0100 | 0100 61 " +
-           repeated("11", 32)},
+      {CacheReport{"B", "d", "1", "D", {9, 8}, {{"a", Sha256{[] {
+                                                   Sha256 s;
+                                                   s.fill(0x11);
+                                                   return s;
+                                                 }()}}}},
+       "06 | 37000000 | 0100 42 | 0100 64 | 0100 31 | 0100 44 | 02000000 0908 | 0100 | 0100 61 " + repeated("11", 32)},
       {DeliveryBegin{0x01020304, 8}, "07 | 06000000 | 04030201 | 0800"},
       {FileBegin{"c", 0x1234}, "08 | 07000000 | 0100 63 | 34120000"},
       {FileChunk{{0xAA, 0xBB}}, "09 | 02000000 | aabb"},
-      {FileEnd{[] { Sha256 s; s.fill(0x22); return s; }()}, "0a | 20000000 | " + repeated("22", 32)},
+      {FileEnd{[] {
+         Sha256 s;
+         s.fill(0x22);
+         return s;
+       }()},
+       "0a | 20000000 | " + repeated("22", 32)},
       {GameStart{7, "T", "d", Delivery::Delivered}, "0b | 0b000000 | 07000000 | 0100 54 | 0100 64 | 01"},
       {PlugData{7, {1, 0, 0}}, "0c | 07000000 | 07000000 | 010000"},
       {DialogShow{8, 18, "T", {1, 2}, {{600, "a"}}},
@@ -222,8 +232,7 @@ std::vector<Golden> version1Frames() {
 std::vector<Golden> version2Frames() {
   return {
       {Hello{2, "dm"}, "01 | 0a000000 | 444d4e50 | 0200 | 0200 646d"},
-      {ResultNotice{7, ResultOutcome::NoPlace, 0x00BE, 0, "x"},
-       "13 | 0b000000 | 07000000 | 02 | be00 | 00 | 0100 78"},
+      {ResultNotice{7, ResultOutcome::NoPlace, 0x00BE, 0, "x"}, "13 | 0b000000 | 07000000 | 02 | be00 | 00 | 0100 78"},
   };
 }
 

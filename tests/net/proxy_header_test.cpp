@@ -12,7 +12,8 @@ const Bytes kSignature = {0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x0D, 0x0A, 0x51, 0x55, 
 Bytes header(std::uint8_t versionCommand, std::uint8_t family, const Bytes& body, int announced = -1) {
   Bytes b = kSignature;
   const auto length = static_cast<std::uint16_t>(announced < 0 ? body.size() : announced);
-  b.insert(b.end(), {versionCommand, family, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+  b.insert(b.end(),
+           {versionCommand, family, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
   b.insert(b.end(), body.begin(), body.end());
   return b;
 }
@@ -23,7 +24,7 @@ const Bytes kInetBody = {203, 0, 113, 7, 192, 0, 2, 1, 0xC7, 0x38, 0x1C, 0xAD};
 Bytes inet6Body() {
   Bytes b(36, 0);
   b[0] = 0x20, b[1] = 0x01, b[2] = 0x0d, b[3] = 0xb8, b[15] = 0x05;  // 2001:db8::5
-  b[32] = 0x1F, b[33] = 0x90;                                         // port 8080
+  b[32] = 0x1F, b[33] = 0x90;                                        // port 8080
   return b;
 }
 
@@ -36,9 +37,9 @@ struct Case {
   const char* name;
   Bytes bytes;
   ProxyStatus status;
-  std::size_t used;      // Done and NeedMore
-  const char* source;    // Done: "address:port", or "" for none
-  const char* reason;    // Bad: a part of the reason
+  std::size_t used;    // Done and NeedMore
+  const char* source;  // Done: "address:port", or "" for none
+  const char* reason;  // Bad: a part of the reason
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -73,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, ProxyHeaderCase,
     ::testing::Values(
         Case{"Inet", header(0x21, 0x11, kInetBody), ProxyStatus::Done, 28, "203.0.113.7:51000", ""},
-        Case{"InetThenCallerBytes", trailed(header(0x21, 0x11, kInetBody)), ProxyStatus::Done, 28,
-             "203.0.113.7:51000", ""},
+        Case{"InetThenCallerBytes", trailed(header(0x21, 0x11, kInetBody)), ProxyStatus::Done, 28, "203.0.113.7:51000",
+             ""},
         Case{"InetWithExtras", header(0x21, 0x11, withExtras(kInetBody)), ProxyStatus::Done, 33, "203.0.113.7:51000",
              ""},
         Case{"Inet6", header(0x21, 0x21, inet6Body()), ProxyStatus::Done, 52, "2001:db8::5:8080", ""},
@@ -85,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FixedPartOnly", cut(header(0x21, 0x11, kInetBody), 16), ProxyStatus::NeedMore, 28, "", ""},
         Case{"AddressesCut", cut(header(0x21, 0x11, kInetBody), 20), ProxyStatus::NeedMore, 28, "", ""},
         Case{"PlainFrameInstead", {0x01, 0x10, 0x00, 0x00, 0x00}, ProxyStatus::Bad, 0, "", "signature"},
-        Case{"VersionOneText", {'P', 'R', 'O', 'X', 'Y', ' ', 'T', 'C', 'P', '4'}, ProxyStatus::Bad, 0, "",
-             "signature"},
+        Case{
+            "VersionOneText", {'P', 'R', 'O', 'X', 'Y', ' ', 'T', 'C', 'P', '4'}, ProxyStatus::Bad, 0, "", "signature"},
         Case{"WrongVersion", header(0x11, 0x11, kInetBody), ProxyStatus::Bad, 0, "", "version 1"},
         Case{"UnknownCommand", header(0x22, 0x11, kInetBody), ProxyStatus::Bad, 0, "", "command 2"},
         Case{"UnknownFamily", header(0x21, 0x41, kInetBody), ProxyStatus::Bad, 0, "", "address family 4"},

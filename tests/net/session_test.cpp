@@ -35,8 +35,7 @@ class EchoHost {
     lo.plain = o.plain;
     listener_ = Listener::open(io_, lo,
                                {[this](Link link, std::shared_ptr<Admission>) { accept(std::move(link)); },
-                                [this](const std::string&, const std::string& why) { refused.push(why); },
-                                nullptr});
+                                [this](const std::string&, const std::string& why) { refused.push(why); }, nullptr});
     listener_->start();
     thread_ = std::thread([this] { io_.run(); });
   }
@@ -72,8 +71,8 @@ class EchoHost {
                   }
                   s->send(Hello{kProtocolVersion, "echo-host"});
                   if (options_.idleTimeout.count()) {
-                    s->setInputTimeout(options_.idleTimeout, InputTimeout::ResetOnFrame,
-                                       ErrorCode::IdleTimeout, "idle too long");
+                    s->setInputTimeout(options_.idleTimeout, InputTimeout::ResetOnFrame, ErrorCode::IdleTimeout,
+                                       "idle too long");
                   }
                 }
                 if (std::holds_alternative<PlugData>(m)) s->send(m);
@@ -200,16 +199,16 @@ TEST(Session, BadInputClosesOnlyThatCaller) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     {
-    RawClient raw(host.port());
-    raw.write(helloFrame);
-    raw.write(c.bytes);
-    auto hello = raw.receive();
-    ASSERT_TRUE(hello && std::holds_alternative<Hello>(*hello));
-    auto error = raw.receive();
-    ASSERT_TRUE(error && std::holds_alternative<Error>(*error));
-    EXPECT_EQ(std::get<Error>(*error).code, ErrorCode::Protocol);
-    EXPECT_NE(std::get<Error>(*error).text.find(c.reasonPart), std::string::npos);
-    EXPECT_TRUE(raw.closedByPeer());
+      RawClient raw(host.port());
+      raw.write(helloFrame);
+      raw.write(c.bytes);
+      auto hello = raw.receive();
+      ASSERT_TRUE(hello && std::holds_alternative<Hello>(*hello));
+      auto error = raw.receive();
+      ASSERT_TRUE(error && std::holds_alternative<Error>(*error));
+      EXPECT_EQ(std::get<Error>(*error).code, ErrorCode::Protocol);
+      EXPECT_NE(std::get<Error>(*error).text.find(c.reasonPart), std::string::npos);
+      EXPECT_TRUE(raw.closedByPeer());
     }
     auto info = host.closed.pop();
     ASSERT_TRUE(info);
@@ -274,9 +273,8 @@ TEST(Listener, PlainRefusedWhenThePolicySaysSo) {
 class TlsLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dm-net-tls-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("dm-net-tls-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     std::string error;
     ASSERT_TRUE(createSelfSignedCertificate(key(), cert(), "test-host", error)) << error;

@@ -24,7 +24,9 @@ class Delivery : public PitbossTest {
     const uint16_t result = PLUGNEXTDLL(inst, name, 13, name2, 13);
     return {result, std::string(name, ::strnlen(name, 13)), std::string(name2, ::strnlen(name2, 13))};
   }
-  void makeFile(const std::string& name, std::size_t size) { writeBytes(dir.file(name), std::vector<uint8_t>(size, 7)); }
+  void makeFile(const std::string& name, std::size_t size) {
+    writeBytes(dir.file(name), std::vector<uint8_t>(size, 7));
+  }
 };
 
 TEST_F(Delivery, NineCallsHandOutEveryFileOnceWithCpvp1Sixth) {

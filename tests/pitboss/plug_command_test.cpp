@@ -39,11 +39,9 @@ struct AnswerCase {
 
 TEST_F(PitbossTest, EveryKnownCodeGetsItsAnswerLengthAndCommandResult) {
   const AnswerCase cases[] = {
-      {smOpen, 3, smOpenAck, 3, 0},          {smClose, 3, smCloseAck, 3, 1},
-      {smResync, 3, smReannounce, 250, 0},   {smResync, 45, smReannounce, 250, 0},
-      {smResync, 250, smReannounce, 250, 0}, {smScore, 45, smScoreAck, 250, 0},
-      {smScore, 5, smScoreAck, 250, 0},      {smTopTen, 45, smTopTenAck, 250, 0},
-      {smTopTen, 7, smTopTenAck, 250, 0},
+      {smOpen, 3, smOpenAck, 3, 0},         {smClose, 3, smCloseAck, 3, 1},        {smResync, 3, smReannounce, 250, 0},
+      {smResync, 45, smReannounce, 250, 0}, {smResync, 250, smReannounce, 250, 0}, {smScore, 45, smScoreAck, 250, 0},
+      {smScore, 5, smScoreAck, 250, 0},     {smTopTen, 45, smTopTenAck, 250, 0},   {smTopTen, 7, smTopTenAck, 250, 0},
   };
   start(1);
   for (const AnswerCase& c : cases) {
@@ -75,9 +73,16 @@ TEST_F(PitbossTest, MarkerIsNotChecked) {
 
 TEST_F(PitbossTest, UnknownCodesAndShortMessagesOnlyOpenAndCloseTheCommand) {
   const std::vector<std::vector<uint8_t>> messages = {
-      header(7, 3),          header(smOpenAck, 3),   header(smCloseAck, 3), header(smScoreAck, 250),
-      header(smTopTenAck, 250), header(smReannounce, 250),
-      header(smScore, 4),    header(smTopTen, 6),    {1, 0},                {},
+      header(7, 3),
+      header(smOpenAck, 3),
+      header(smCloseAck, 3),
+      header(smScoreAck, 250),
+      header(smTopTenAck, 250),
+      header(smReannounce, 250),
+      header(smScore, 4),
+      header(smTopTen, 6),
+      {1, 0},
+      {},
   };
   start(1);
   for (const auto& message : messages) {

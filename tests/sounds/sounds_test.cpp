@@ -52,8 +52,7 @@ struct LengthCase {
 // Lengths follow how the game waits on each sound: the deal click is waited on
 // once per card, the tick comes every 200 ms, the jingle is waited on once.
 const LengthCase kLengths[] = {
-    {1, 80, 120}, {2, 300, 999}, {3, 40, 200}, {4, 40, 200},
-    {5, 150, 800}, {6, 500, 2000}, {7, 20, 150},
+    {1, 80, 120}, {2, 300, 999}, {3, 40, 200}, {4, 40, 200}, {5, 150, 800}, {6, 500, 2000}, {7, 20, 150},
 };
 
 TEST(SoundsTest, EachSoundHasTheLengthItsUseAllows) {
@@ -112,8 +111,8 @@ TEST(WaveFileTest, HeaderDescribesMono16BitPcm) {
   EXPECT_EQ(tag(b, 8), "WAVE");
   EXPECT_EQ(tag(b, 12), "fmt ");
   EXPECT_EQ(le32(b, 16), 16u);
-  EXPECT_EQ(le16(b, 20), 1);      // PCM
-  EXPECT_EQ(le16(b, 22), 1);      // mono
+  EXPECT_EQ(le16(b, 20), 1);  // PCM
+  EXPECT_EQ(le16(b, 22), 1);  // mono
   EXPECT_EQ(le32(b, 24), 22050u);
   EXPECT_EQ(le32(b, 28), 44100u);
   EXPECT_EQ(le16(b, 32), 2);

@@ -19,12 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CacheFolderNameTest, KeepsSafeCharactersAndNeverNamesAParent) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"127.0.0.1:7341", "127.0.0.1_7341"}, {"example.org:7341", "example.org_7341"},
-      {"[::1]:7341", "___1__7341"},         {"../etc", ".._etc"},
-      {"..", "_.."},                         {".", "_."},
-      {"", "_"},                             {"a/b\\c", "a_b_c"},
-      {"play", "play"}};
+  const std::pair<const char*, const char*> cases[] = {{"127.0.0.1:7341", "127.0.0.1_7341"},
+                                                       {"example.org:7341", "example.org_7341"},
+                                                       {"[::1]:7341", "___1__7341"},
+                                                       {"../etc", ".._etc"},
+                                                       {"..", "_.."},
+                                                       {".", "_."},
+                                                       {"", "_"},
+                                                       {"a/b\\c", "a_b_c"},
+                                                       {"play", "play"}};
   for (const auto& [key, folder] : cases) EXPECT_EQ(cacheFolderName(key), folder) << key;
 }
 
@@ -90,7 +93,8 @@ TEST_F(BundleCacheTest, AChangedFileIsStaleTamperedAndLeftOutOfTheReport) {
 TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADelivery) {
   const fs::path outside = dir.path() / "outside.wav";
   std::ofstream(outside, std::ios::binary)
-      .write(reinterpret_cast<const char*>(files["cpvp5.wav"].data()), static_cast<std::streamsize>(files["cpvp5.wav"].size()));
+      .write(reinterpret_cast<const char*>(files["cpvp5.wav"].data()),
+             static_cast<std::streamsize>(files["cpvp5.wav"].size()));
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> plant;
@@ -120,7 +124,8 @@ TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADel
     ASSERT_TRUE(in->finish(net::sha256Of(bytes), error)) << c.what << ": " << error;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache.pathOf("cpvp5.wav")))) << c.what;
     EXPECT_TRUE(cache.staleFiles(manifest).empty()) << c.what;
-    EXPECT_EQ(net::sha256OfFile(outside.string()), net::sha256Of(bytes)) << c.what << ": the link's target is untouched";
+    EXPECT_EQ(net::sha256OfFile(outside.string()), net::sha256Of(bytes))
+        << c.what << ": the link's target is untouched";
     fs::remove_all(cache.pathOf("cpvp5.wav"));
   }
 }

@@ -10,7 +10,9 @@ ui::Rect centred(int screenW, int screenH, int w, int h) {
 }
 
 // A window as the window system draws it: the client area and its title bar above.
-ui::Rect framed(const ui::Rect& client) { return {client.left, client.top - kFrameAllowance, client.right, client.bottom}; }
+ui::Rect framed(const ui::Rect& client) {
+  return {client.left, client.top - kFrameAllowance, client.right, client.bottom};
+}
 
 struct Case {
   int screenW, screenH, scale;
@@ -19,8 +21,8 @@ struct Case {
 
 TEST(PlacementTest, TheTerminalNeverCoversTheCentredGameWindow) {
   const Case cases[] = {
-      {1920, 1080, 1, Layout::Full}, {1366, 768, 1, Layout::Strip}, {800, 600, 1, Layout::Strip},
-      {1280, 1024, 1, Layout::Full}, {640, 480, 1, Layout::Hidden}, {1920, 1080, 2, Layout::Strip},
+      {1920, 1080, 1, Layout::Full}, {1366, 768, 1, Layout::Strip},  {800, 600, 1, Layout::Strip},
+      {1280, 1024, 1, Layout::Full}, {640, 480, 1, Layout::Hidden},  {1920, 1080, 2, Layout::Strip},
       {3840, 2160, 2, Layout::Full}, {2560, 1440, 2, Layout::Strip}, {1366, 768, 2, Layout::Hidden},
   };
   for (const Case& c : cases) {

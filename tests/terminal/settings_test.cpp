@@ -1,7 +1,6 @@
 // Settings as flags and config lines, and the local player's account name.
 #include <gtest/gtest.h>
 
-
 #include "terminal/options.h"
 #include "terminal/private_host.h"
 #include "terminal/settings.h"
@@ -54,12 +53,8 @@ TEST(SettingsTest, TrustedKeysAddUpAndOtherSettingsReplace) {
 
 TEST(LocalHandleTest, MakesAnAccountNameTheHostAccepts) {
   const std::pair<std::string, std::string> cases[] = {
-      {"alice", "alice"},
-      {"first last", "firstlast"},
-      {std::string(30, 'z'), std::string(20, 'z')},
-      {"", "player"},
-      {"\xc3\xa9", "player"},
-      {"tab\there", "tabhere"},
+      {"alice", "alice"}, {"first last", "firstlast"}, {std::string(30, 'z'), std::string(20, 'z')},
+      {"", "player"},     {"\xc3\xa9", "player"},      {"tab\there", "tabhere"},
   };
   for (const auto& [login, handle] : cases) EXPECT_EQ(localHandle(login), handle) << login;
 }

@@ -167,8 +167,8 @@ TEST(TopboardDialog, Template18HasTheTablesLayout) {
   ASSERT_EQ(dialog->controls.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const DialogControl& c = dialog->controls[i];
-    EXPECT_EQ(c, expected[i]) << "control " << i << ": " << c.className << " " << c.id << " at " << c.rect.x
-                              << "," << c.rect.y;
+    EXPECT_EQ(c, expected[i]) << "control " << i << ": " << c.className << " " << c.id << " at " << c.rect.x << ","
+                              << c.rect.y;
   }
 }
 

@@ -102,11 +102,14 @@ Sprite royal() {
   });
   card.frame(kFieldL + 2, kFieldT + 2, kFieldR - 2, kFieldB - 2, kGold);
   card.frame(kFieldL + 4, kFieldT + 4, kFieldR - 4, kFieldB - 4, kOchre);
-  const std::pair<int, int> corners[] = {{kFieldL + 9, kFieldT + 9}, {kFieldR - 10, kFieldT + 9},
-                                         {kFieldL + 9, kFieldB - 10}, {kFieldR - 10, kFieldB - 10}};
+  const std::pair<int, int> corners[] = {{kFieldL + 9, kFieldT + 9},
+                                         {kFieldR - 10, kFieldT + 9},
+                                         {kFieldL + 9, kFieldB - 10},
+                                         {kFieldR - 10, kFieldB - 10}};
   for (auto [x, y] : corners) {
-    card.shape(x - 3.5, y - 3.5, x + 4.5, y + 4.5,
-               [](double u, double v) { return std::abs(u - 0.5) + std::abs(v - 0.5) <= 0.5; }, kGold);
+    card.shape(
+        x - 3.5, y - 3.5, x + 4.5, y + 4.5,
+        [](double u, double v) { return std::abs(u - 0.5) + std::abs(v - 0.5) <= 0.5; }, kGold);
     card.set(x, y, kRed);
   }
   const double cx = W / 2.0, cy = H / 2.0;

@@ -22,8 +22,8 @@ struct Pip {
 
 std::vector<Pip> pipLayout(int rank) {
   const std::vector<Pip> sides2 = {{kLeft, kRow1}, {kRight, kRow1}, {kLeft, kRow4}, {kRight, kRow4}};
-  const std::vector<Pip> sides3 = {{kLeft, kRow1}, {kRight, kRow1}, {kLeft, kCentre},
-                                   {kRight, kCentre}, {kLeft, kRow4}, {kRight, kRow4}};
+  const std::vector<Pip> sides3 = {{kLeft, kRow1},    {kRight, kRow1}, {kLeft, kCentre},
+                                   {kRight, kCentre}, {kLeft, kRow4},  {kRight, kRow4}};
   const std::vector<Pip> sides4 = {{kLeft, kRow1}, {kRight, kRow1}, {kLeft, kRow2}, {kRight, kRow2},
                                    {kLeft, kRow3}, {kRight, kRow3}, {kLeft, kRow4}, {kRight, kRow4}};
   auto with = [](std::vector<Pip> base, std::initializer_list<Pip> more) {
@@ -92,9 +92,7 @@ void dressForSuit(Sprite& half, Suit suit) {
       half.replace(kBlue, kRed);
       half.replace(kSpare, kBlue);
       return;
-    case Suit::Diamonds:
-      half.replace(kBlue, kGreen);
-      return;
+    case Suit::Diamonds: half.replace(kBlue, kGreen); return;
     case Suit::Clubs:
       half.replace(kRed, kSpare);
       half.replace(kGreen, kRed);
@@ -119,10 +117,8 @@ void drawCourt(Sprite& card, Suit suit, Court court) {
 
 Sprite jokerIndex() {
   static const std::vector<std::vector<std::string_view>> letters = {
-      {"KKKKK", "...K.", "...K.", "...K.", "K..K.", ".KK.."},
-      {".KKK.", "K...K", "K...K", "K...K", "K...K", ".KKK."},
-      {"K..K.", "K.K..", "KK...", "KK...", "K.K..", "K..K."},
-      {"KKKK.", "K....", "KKK..", "K....", "K....", "KKKK."},
+      {"KKKKK", "...K.", "...K.", "...K.", "K..K.", ".KK.."}, {".KKK.", "K...K", "K...K", "K...K", "K...K", ".KKK."},
+      {"K..K.", "K.K..", "KK...", "KK...", "K.K..", "K..K."}, {"KKKK.", "K....", "KKK..", "K....", "K....", "KKKK."},
       {"KKK..", "K..K.", "KKK..", "K.K..", "K..K.", "K..K."},
   };
   Sprite index(12, 40, kWhite);

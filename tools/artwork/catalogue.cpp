@@ -67,8 +67,8 @@ std::vector<Artwork> allArtwork() {
   std::vector<Artwork> out;
   for (const auto& row : dm::kCardPictureRows) {
     const bool mono = twoColour(row.value);
-    out.push_back({upper(row.name), toPicture(cardSprite(row.value)),
-                   mono ? gfx::BmpDepth::Bits1 : gfx::BmpDepth::Bits4});
+    out.push_back(
+        {upper(row.name), toPicture(cardSprite(row.value)), mono ? gfx::BmpDepth::Bits1 : gfx::BmpDepth::Bits4});
   }
   const auto add = [&](std::string_view name, gfx::Picture picture) {
     out.push_back({std::string(name), std::move(picture), gfx::BmpDepth::Bits4});

@@ -33,68 +33,71 @@ Sprite badge(std::uint8_t rim, std::uint8_t face) {
 }  // namespace
 
 Sprite aboutGlyph() {
-  return art(16, 16, {
-                         "OOOOOKKKKKKOOOOO",
-                         "OOOKKYYYYYYKKOOO",
-                         "OOKYYYYYYYYYYKOO",
-                         "OKYYYYRRRRYYYYKO",
-                         "OKYYYRRYYRRYYYKO",
-                         "KYYYYRRYYRRYYYYK",
-                         "KYYYYYYYYRRYYYYK",
-                         "KYYYYYYYRRYYYYYK",
-                         "KYYYYYYRRYYYYYYK",
-                         "KYYYYYYRRYYYYYYK",
-                         "KYYYYYYYYYYYYYYK",
-                         "OKYYYYYRRYYYYYKO",
-                         "OKYYYYYRRYYYYYKO",
-                         "OOKYYYYYYYYYYKOO",
-                         "OOOKKYYYYYYKKOOO",
-                         "OOOOOKKKKKKOOOOO",
-                     });
+  return art(16, 16,
+             {
+                 "OOOOOKKKKKKOOOOO",
+                 "OOOKKYYYYYYKKOOO",
+                 "OOKYYYYYYYYYYKOO",
+                 "OKYYYYRRRRYYYYKO",
+                 "OKYYYRRYYRRYYYKO",
+                 "KYYYYRRYYRRYYYYK",
+                 "KYYYYYYYYRRYYYYK",
+                 "KYYYYYYYRRYYYYYK",
+                 "KYYYYYYRRYYYYYYK",
+                 "KYYYYYYRRYYYYYYK",
+                 "KYYYYYYYYYYYYYYK",
+                 "OKYYYYYRRYYYYYKO",
+                 "OKYYYYYRRYYYYYKO",
+                 "OOKYYYYYYYYYYKOO",
+                 "OOOKKYYYYYYKKOOO",
+                 "OOOOOKKKKKKOOOOO",
+             });
 }
 
 Sprite soundGlyph() {
-  return art(16, 16, {
-                         "OOOOOOOOOOOOOOOO",
-                         "OOOOOOOKOOOOOROO",
-                         "OOOOOOKKOOOROORO",
-                         "OOOOOKlKOOOORORO",
-                         "OOOOKllKOROOROOR",
-                         "OKKKlllKOOROOROR",
-                         "OKglllWKOOROOROR",
-                         "OKglllWKOOROOROR",
-                         "OKglllWKOOROOROR",
-                         "OKglllWKOOROOROR",
-                         "OKKKlllKOOROOROR",
-                         "OOOOKllKOROOROOR",
-                         "OOOOOKlKOOOORORO",
-                         "OOOOOOKKOOOROORO",
-                         "OOOOOOOKOOOOOROO",
-                         "OOOOOOOOOOOOOOOO",
-                     });
+  return art(16, 16,
+             {
+                 "OOOOOOOOOOOOOOOO",
+                 "OOOOOOOKOOOOOROO",
+                 "OOOOOOKKOOOROORO",
+                 "OOOOOKlKOOOORORO",
+                 "OOOOKllKOROOROOR",
+                 "OKKKlllKOOROOROR",
+                 "OKglllWKOOROOROR",
+                 "OKglllWKOOROOROR",
+                 "OKglllWKOOROOROR",
+                 "OKglllWKOOROOROR",
+                 "OKKKlllKOOROOROR",
+                 "OOOOKllKOROOROOR",
+                 "OOOOOKlKOOOORORO",
+                 "OOOOOOKKOOOROORO",
+                 "OOOOOOOKOOOOOROO",
+                 "OOOOOOOOOOOOOOOO",
+             });
 }
 
 Sprite exitGlyph() {
-  return art(18, 18, {
-                         "OOOOOOOKKKOOOOOOOO",
-                         "OOOOOOKGWGKOOOOOOO",
-                         "OOOOOOKGGGKOOOOOOO",
-                         "OOOOOOOKKKOOOOOOOO",
-                         "OOOKKKKKKKKKKOOOOO",
-                         "OOOKLLLLLLLLKKOOOO",
-                         "OOOKLLLLLLLLKyKOOO",
-                         "OOOKLLLLLLLLKyyKOO",
-                         "OOOKLLLLLLLLKyyyKO",
-                         "OOOKLLLLLLLLKyyyKO",
-                         "OOOKLLLLLLLLKyyyKO",
-                         "OOOKLLLLLLLLKYyyKO",
-                         "OOOKLLLLLLLLKyyyKO",
-                         "OOOKLLLLLLLLKyyyKO",
-                         "OOOKLLLLLLLLKyyyKO",
-                         "OOOKLLLLLLLLKyyKOO",
-                         "OOOKLLLLLLLLKyKOOO",
-                         "OOKKKKKKKKKKKKOOOO",
-                     });
+  return art(18, 18,
+             {
+                 "OOOOOOOKKKOOOOOOOO",
+                 "OOOOOOKGWGKOOOOOOO",
+                 "OOOOOOKGGGKOOOOOOO",
+                 "OOOOOOOKKKOOOOOOOO",
+                 "OOOKKKKKKKKKKOOOOO",
+                 "OOOKLLLLLLLLKKOOOO",
+                 "OOOKLLLLLLLLKyKOOO",
+                 "OOOKLLLLLLLLKyyKOO",
+                 "OOOKLLLLLLLLKyyyKO",
+                 "OOOKLLLLLLLLKyyyKO",
+                 "OOOKLLLLLLLLKyyyKO",
+                 "OOOKLLLLLLLLKYyyKO",
+                 "OOOKLLLLLLLLKyyyKO",
+                 "OOOKLLLLLLLLKyyyKO",
+                 "OOOKLLLLLLLLKyyyKO",
+                 "OOOKLLLLLLLLKyyKOO",
+                 "OOOKLLLLLLLLKyKOOO",
+                 "OOKKKKKKKKKKKKOOOO",
+             });
 }
 
 Sprite windowIcon() {
@@ -103,12 +106,13 @@ Sprite windowIcon() {
   s.frame(0, 0, 32, 32, kBlack);
   // At this size the signs are drawn by hand: a computed heart reads as a blob.
   miniCard(s, 4, 8, 14, 19);
-  s.paint(6, 12, {"....K....", "...KKK...", "..KKKKK..", ".KKKKKKK.", "KKKKKKKKK", "KKKKKKKKK", ".KK.K.KK.",
-                  "....K....", "...KKK..."},
+  s.paint(6, 12,
+          {"....K....", "...KKK...", "..KKKKK..", ".KKKKKKK.", "KKKKKKKKK", "KKKKKKKKK", ".KK.K.KK.", "....K....",
+           "...KKK..."},
           inkOf);
   miniCard(s, 15, 4, 14, 19);
-  s.paint(17, 9, {".RR...RR.", "RRRR.RRRR", "RRRRRRRRR", "RRRRRRRRR", ".RRRRRRR.", "..RRRRR..", "...RRR...",
-                  "....R...."},
+  s.paint(17, 9,
+          {".RR...RR.", "RRRR.RRRR", "RRRRRRRRR", "RRRRRRRRR", ".RRRRRRR.", "..RRRRR..", "...RRR...", "....R...."},
           inkOf);
   s.ellipse(18, 19, 29, 30, kOchre);
   s.ellipse(19, 20, 28, 29, kGold);

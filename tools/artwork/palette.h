@@ -12,15 +12,41 @@ struct Rgb {
 };
 
 enum Ink : std::uint8_t {
-  kBlack, kWhite, kRed, kDarkRed, kGold, kOchre, kBlue, kNavy,
-  kSkin, kLightGrey, kGrey, kGreen, kLightBlue, kPink, kCream, kOlive,
+  kBlack,
+  kWhite,
+  kRed,
+  kDarkRed,
+  kGold,
+  kOchre,
+  kBlue,
+  kNavy,
+  kSkin,
+  kLightGrey,
+  kGrey,
+  kGreen,
+  kLightBlue,
+  kPink,
+  kCream,
+  kOlive,
 };
 
 inline constexpr std::array<Rgb, 16> kPalette = {{
-    {0, 0, 0},       {255, 255, 255}, {212, 16, 32},   {120, 0, 16},
-    {244, 196, 48},  {168, 108, 16},  {28, 76, 204},   {14, 24, 100},
-    {252, 214, 176}, {208, 208, 208}, {128, 128, 128}, {0, 136, 64},
-    {120, 168, 244}, {248, 168, 168}, {255, 244, 216}, {128, 128, 0},
+    {0, 0, 0},
+    {255, 255, 255},
+    {212, 16, 32},
+    {120, 0, 16},
+    {244, 196, 48},
+    {168, 108, 16},
+    {28, 76, 204},
+    {14, 24, 100},
+    {252, 214, 176},
+    {208, 208, 208},
+    {128, 128, 128},
+    {0, 136, 64},
+    {120, 168, 244},
+    {248, 168, 168},
+    {255, 244, 216},
+    {128, 128, 0},
 }};
 
 // Pixel-art key: one character per ink, '.' (and anything else) leaves a pixel alone.

@@ -11,7 +11,7 @@
 namespace dm::tools {
 
 class Sprite {
-public:
+ public:
   Sprite(int width, int height, std::uint8_t fill = 0);
 
   int width() const { return width_; }
@@ -45,7 +45,7 @@ public:
 
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
-private:
+ private:
   int width_;
   int height_;
   std::vector<std::uint8_t> pixels_;

@@ -26,8 +26,7 @@ bool spade(double u, double v) { return spadeBody(u, v) || stem(u, v, 0.55); }
 bool club(double u, double v) {
   auto disc = [&](double cx, double cy, double r) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
   const bool middle = std::abs(u - 0.5) < 0.12 && v > 0.3 && v < 0.68;
-  return disc(0.5, 0.25, 0.235) || disc(0.245, 0.57, 0.235) || disc(0.755, 0.57, 0.235) || middle ||
-         stem(u, v, 0.6);
+  return disc(0.5, 0.25, 0.235) || disc(0.245, 0.57, 0.235) || disc(0.755, 0.57, 0.235) || middle || stem(u, v, 0.6);
 }
 
 bool diamond(double u, double v) {
@@ -49,9 +48,9 @@ bool insideSuit(Suit suit, double u, double v) {
 
 void drawPip(Sprite& s, Suit suit, double cx, double cy, double w, double h, std::uint8_t ink, Facing facing) {
   const bool down = facing == Facing::Down;
-  s.shape(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2,
-          [=](double u, double v) { return down ? insideSuit(suit, 1.0 - u, 1.0 - v) : insideSuit(suit, u, v); },
-          ink);
+  s.shape(
+      cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2,
+      [=](double u, double v) { return down ? insideSuit(suit, 1.0 - u, 1.0 - v) : insideSuit(suit, u, v); }, ink);
 }
 
 bool isRed(Suit suit) { return suit == Suit::Hearts || suit == Suit::Diamonds; }

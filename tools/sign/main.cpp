@@ -91,8 +91,7 @@ int bundle(const fs::path& keyFile, const fs::path& outDir, const std::string& a
     if (it == byName.end()) return fail("the bundle needs " + std::string(name));
     struct stat st {};
     if (::stat(it->second.c_str(), &st) != 0) return fail("cannot read " + it->second.string());
-    manifest.bundleVersion = std::max<std::uint64_t>(manifest.bundleVersion,
-                                                     static_cast<std::uint64_t>(st.st_mtime));
+    manifest.bundleVersion = std::max<std::uint64_t>(manifest.bundleVersion, static_cast<std::uint64_t>(st.st_mtime));
     fs::path copy = outDir / name;
     fs::copy_file(it->second, copy, fs::copy_options::overwrite_existing);
     auto hash = sha256OfFile(copy.string());

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sodium.h>
+#include <fstream>
 
 #include "net/sha256.h"
 
@@ -53,8 +53,7 @@ std::optional<SigningKeyPair> loadSigningKey(const std::filesystem::path& path, 
   return k;
 }
 
-std::optional<SigningKeyPair> loadOrCreateSigningKey(const std::filesystem::path& path,
-                                                     std::string& error) {
+std::optional<SigningKeyPair> loadOrCreateSigningKey(const std::filesystem::path& path, std::string& error) {
   if (std::filesystem::exists(path)) return loadSigningKey(path, error);
   std::filesystem::create_directories(path.parent_path());
   SigningKeyPair k = makeSigningKeyPair();

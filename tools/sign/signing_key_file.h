@@ -14,8 +14,7 @@ namespace dm::net {
 // Nothing and `error` set when the file is missing, malformed or readable by others.
 std::optional<SigningKeyPair> loadSigningKey(const std::filesystem::path& path, std::string& error);
 // Loads the key, or makes one when the file does not exist yet.
-std::optional<SigningKeyPair> loadOrCreateSigningKey(const std::filesystem::path& path,
-                                                     std::string& error);
+std::optional<SigningKeyPair> loadOrCreateSigningKey(const std::filesystem::path& path, std::string& error);
 
 }  // namespace dm::net
 

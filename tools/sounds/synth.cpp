@@ -16,7 +16,7 @@ constexpr double kRelease = 0.006;
 
 // xorshift32 with a fixed seed: noise that is the same on every run.
 class NoiseSource {
-public:
+ public:
   double next() {
     state_ ^= state_ << 13;
     state_ ^= state_ >> 17;
@@ -24,7 +24,7 @@ public:
     return static_cast<double>(state_) / 2147483648.0 - 1.0;
   }
 
-private:
+ private:
   std::uint32_t state_ = 0x2545F491u;
 };
 

@@ -14,7 +14,7 @@ namespace dm::tools {
 using Partials = std::initializer_list<double>;
 
 class Mix {
-public:
+ public:
   // A silent buffer of the given length in seconds at kWaveRate.
   explicit Mix(double seconds);
 
@@ -31,7 +31,7 @@ public:
   // Scales the mix so its largest magnitude is `peak` of full scale.
   std::vector<std::int16_t> render(double peak) const;
 
-private:
+ private:
   std::size_t first(double start) const;
   std::size_t count(double start, double length) const;
   static double envelope(double t, double length, double decay);

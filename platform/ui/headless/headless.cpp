@@ -90,9 +90,7 @@ void setNow(Millis ms) {
 
 void press(Form& form, Point pos, MouseButton button) { inject(mouse(form, InputEvent::Type::press, pos, button)); }
 
-void release(Form& form, Point pos, MouseButton button) {
-  inject(mouse(form, InputEvent::Type::release, pos, button));
-}
+void release(Form& form, Point pos, MouseButton button) { inject(mouse(form, InputEvent::Type::release, pos, button)); }
 
 void move(Form& form, Point pos) { inject(mouse(form, InputEvent::Type::move, pos, MouseButton::Left)); }
 

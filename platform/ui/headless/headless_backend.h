@@ -11,7 +11,7 @@ namespace dm::ui::headless {
 
 // A window without a display: it keeps what was presented to it.
 class HeadlessWindow final : public NativeWindow {
-public:
+ public:
   void setTitle(const std::string&) override {}
   void setIcon(const gfx::Picture&) override {}
   void setGeometry(const Rect& screen) override;
@@ -25,13 +25,13 @@ public:
   const gfx::Canvas& screen() const { return screen_; }
   int presents() const { return presents_; }
 
-private:
+ private:
   gfx::Canvas screen_{1, 1};
   int presents_ = 0;
 };
 
 class HeadlessBackend final : public Backend {
-public:
+ public:
   explicit HeadlessBackend(bool realClock);
   Clock& clock() override { return *clock_; }
   std::unique_ptr<NativeWindow> createWindow(Form& form) override;
@@ -45,7 +45,7 @@ public:
   // it (tests set it through headless.h); true when it did something.
   std::function<bool(Form& modal)> modalAnswerer;
 
-private:
+ private:
   bool answerModal();
 
   std::unique_ptr<Clock> clock_;

@@ -15,11 +15,11 @@ namespace dm::ui {
 namespace {
 
 class SdlWindow final : public NativeWindow {
-public:
+ public:
   SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids, int scale) : ids_(ids), scale_(scale) {
-    window_ = SDL_CreateWindow(form.caption().c_str(), form.left() * scale_, form.top() * scale_,
-                               std::max(form.width(), 1) * scale_, std::max(form.height(), 1) * scale_,
-                               SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow(form.caption().c_str(), form.left() * scale_, form.top() * scale_,
+                         std::max(form.width(), 1) * scale_, std::max(form.height(), 1) * scale_, SDL_WINDOW_HIDDEN);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     id_ = SDL_GetWindowID(window_);
@@ -90,7 +90,7 @@ public:
   SDL_Window* window() const { return window_; }
   Uint32 id() const { return id_; }
 
-private:
+ private:
   // SDL offers no way to take single buttons off a title bar; X11 window
   // managers read them from the Motif hints.
   void setMotifHints(BorderStyle style, BorderIcons icons) {
@@ -99,8 +99,14 @@ private:
     if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
     enum : unsigned long { kFunctions = 1, kDecorations = 2 };
     enum : unsigned long { kFnResize = 2, kFnMove = 4, kFnMinimize = 8, kFnMaximize = 16, kFnClose = 32 };
-    enum : unsigned long { kDecBorder = 2, kDecResize = 4, kDecTitle = 8, kDecMenu = 16, kDecMinimize = 32,
-                           kDecMaximize = 64 };
+    enum : unsigned long {
+      kDecBorder = 2,
+      kDecResize = 4,
+      kDecTitle = 8,
+      kDecMenu = 16,
+      kDecMinimize = 32,
+      kDecMaximize = 64
+    };
     unsigned long fn = kFnMove, dec = style == BorderStyle::bsNone ? 0 : kDecBorder | kDecTitle;
     if (style == BorderStyle::bsSizeable) {
       fn |= kFnResize;
@@ -183,7 +189,7 @@ MouseButton buttonOf(Uint8 b) {
 }
 
 class SdlBackend final : public Backend {
-public:
+ public:
   SdlBackend() { wakeEvent_ = SDL_RegisterEvents(1); }
   ~SdlBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
@@ -236,7 +242,7 @@ public:
     SDL_PushEvent(&e);
   }
 
-private:
+ private:
   SDL_Rect displayBounds() const {
     SDL_Rect r{0, 0, 1024, 768};
     SDL_GetDisplayBounds(0, &r);
@@ -265,8 +271,8 @@ private:
         // SDL counts clicks on; every second one is a double click's second press.
         e.doubleClick = ev.type == SDL_MOUSEBUTTONDOWN && e.button == MouseButton::Left && ev.button.clicks >= 2 &&
                         ev.button.clicks % 2 == 0;
-        push(ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::press : InputEvent::Type::release,
-             ev.button.windowID, e);
+        push(ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::press : InputEvent::Type::release, ev.button.windowID,
+             e);
         break;
       case SDL_MOUSEMOTION:
         e.pos = {ev.motion.x / scale_, ev.motion.y / scale_};
@@ -294,7 +300,8 @@ private:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
           push(InputEvent::Type::close, ev.window.windowID, e);
         } else if (ev.window.event == SDL_WINDOWEVENT_MOVED) {
-          if (Form* f = app().formFromHandle(handleOf(ev.window.windowID))) f->deliverMoved({ev.window.data1 / scale_, ev.window.data2 / scale_});
+          if (Form* f = app().formFromHandle(handleOf(ev.window.windowID)))
+            f->deliverMoved({ev.window.data1 / scale_, ev.window.data2 / scale_});
         } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (Form* f = app().formFromHandle(handleOf(ev.window.windowID)))
             if (auto* w = dynamic_cast<SdlWindow*>(f->nativeWindow())) w->flip();

@@ -1,7 +1,7 @@
 #include "tests/common/host_runtime/loaded_module.h"
 
-#include <cstdio>
 #include <dlfcn.h>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 

@@ -9,10 +9,9 @@ namespace dm::test {
 
 const char* serviceName(HostService service) {
   static const char* const names[] = {
-      "HostShowDialog",   "HostCreateDialog",     "HostSetDialogText", "HostGetUserHandle",
-      "HostSetPlugName",  "HostSetTitle",         "HostEndInstance",   "HostBeginCommand",
-      "HostEndCommand",   "HostSetCommandResult", "HostPoll",          "HostStartPlug",
-      "HostGetInstanceData", "HostSetInstanceData", "HostSendData",
+      "HostShowDialog", "HostCreateDialog", "HostSetDialogText",   "HostGetUserHandle",   "HostSetPlugName",
+      "HostSetTitle",   "HostEndInstance",  "HostBeginCommand",    "HostEndCommand",      "HostSetCommandResult",
+      "HostPoll",       "HostStartPlug",    "HostGetInstanceData", "HostSetInstanceData", "HostSendData",
   };
   return names[static_cast<int>(service)];
 }
@@ -119,8 +118,8 @@ uint16_t HostPoll(uint32_t inst) {
 }
 
 void HostStartPlug(uint32_t inst, const char* moduleFile, const char* extra) {
-  runtime().record({.service = HostService::StartPlug, .inst = inst, .text = textOf(moduleFile),
-                    .text2 = textOf(extra)});
+  runtime().record(
+      {.service = HostService::StartPlug, .inst = inst, .text = textOf(moduleFile), .text2 = textOf(extra)});
 }
 
 void* HostGetInstanceData(uint32_t inst) {
@@ -135,7 +134,9 @@ void HostSetInstanceData(uint32_t inst, void* data) {
 
 void HostSendData(uint32_t inst, const void* bytes, uint16_t length) {
   const auto* first = static_cast<const uint8_t*>(bytes);
-  runtime().record({.service = HostService::SendData, .inst = inst, .value = length,
+  runtime().record({.service = HostService::SendData,
+                    .inst = inst,
+                    .value = length,
                     .bytes = std::vector<uint8_t>(first, first + length)});
 }
 

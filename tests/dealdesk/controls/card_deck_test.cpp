@@ -19,8 +19,18 @@ using gfx::TColor;
 
 constexpr TColor kFelt = gfx::rgb(0, 96, 32);
 constexpr std::array<std::pair<int, int>, 12> kCorners = {{
-    {0, 0}, {1, 0}, {0, 1}, {70, 0}, {69, 0}, {70, 1},
-    {70, 95}, {69, 95}, {70, 94}, {0, 95}, {1, 95}, {0, 94},
+    {0, 0},
+    {1, 0},
+    {0, 1},
+    {70, 0},
+    {69, 0},
+    {70, 1},
+    {70, 95},
+    {69, 95},
+    {70, 94},
+    {0, 95},
+    {1, 95},
+    {0, 94},
 }};
 
 bool isCorner(int x, int y) {
@@ -48,7 +58,7 @@ res::Resources storeOf(const std::vector<std::pair<std::string, Picture>>& pictu
 Picture modulePicture(std::string_view name) { return cardPicture(name); }
 
 class CardDeckTest : public ControlsTest {
-protected:
+ protected:
   void TearDown() override {
     setCardPictureStore({});
     ControlsTest::TearDown();
@@ -84,10 +94,10 @@ struct NameCase {
 
 TEST(CardPictureNameTest, TableRowsThenSignedHexFallback) {
   const NameCase cases[] = {
-      {1, "cdAceofSpades"},     {10, "cd10ofSpades"},  {13, "cdKingofSpades"}, {14, "cdAceofHearts"},
-      {27, "cdAceofClubs"},     {40, "cdAceofDiamonds"}, {52, "cdKingofDiamonds"}, {53, "CdJoker"},
-      {54, "cdCardBack1"},      {58, "cdCardBack5"},   {62, "cdCardBack9"},    {0, "$00000000"},
-      {63, "$0000003f"},        {127, "$0000007f"},    {128, "$ffffff80"},     {255, "$ffffffff"},
+      {1, "cdAceofSpades"}, {10, "cd10ofSpades"},    {13, "cdKingofSpades"},   {14, "cdAceofHearts"},
+      {27, "cdAceofClubs"}, {40, "cdAceofDiamonds"}, {52, "cdKingofDiamonds"}, {53, "CdJoker"},
+      {54, "cdCardBack1"},  {58, "cdCardBack5"},     {62, "cdCardBack9"},      {0, "$00000000"},
+      {63, "$0000003f"},    {127, "$0000007f"},      {128, "$ffffff80"},       {255, "$ffffffff"},
   };
   for (const auto& c : cases) EXPECT_EQ(CardPictureName(static_cast<cdCardDeck>(c.value)), c.name) << c.value;
 }
@@ -105,8 +115,8 @@ TEST_F(CardDeckTest, NewControlIsTheAceOfSpadesAt71By96) {
 }
 
 TEST_F(CardDeckTest, ValuesShowTheirStoredPicturesWhateverTheTableCase) {
-  const std::pair<int, const char*> cases[] = {{58, "CDCARDBACK5"}, {53, "CDJOKER"}, {14, "CDACEOFHEARTS"},
-                                               {26, "CDKINGOFHEARTS"}, {62, "CDCARDBACK9"}};
+  const std::pair<int, const char*> cases[] = {
+      {58, "CDCARDBACK5"}, {53, "CDJOKER"}, {14, "CDACEOFHEARTS"}, {26, "CDKINGOFHEARTS"}, {62, "CDCARDBACK9"}};
   TestForm form(100, 120, gfx::clBlack);
   auto& card = form.add<TCardDeck>();
   card.setBounds(5, 5, 71, 96);

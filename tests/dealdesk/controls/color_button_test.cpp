@@ -33,7 +33,7 @@ TColor expectedEdges(int W, int H, int x, int y, bool down, TColor face, TColor 
 }
 
 class ColorButtonTest : public ControlsTest {
-protected:
+ protected:
   // Counts the differing pixels against `want` over the button's rectangle.
   int mismatches(const TestForm& form, const TColorButton& b, const std::function<TColor(int, int)>& want) {
     int wrong = 0;
@@ -97,10 +97,10 @@ struct FaceCase {
 
 TEST_F(ColorButtonTest, EdgesSwapWhileDownAndTheLampShowsItsState) {
   const FaceCase cases[] = {
-      {"UpPlain", false, false, false, std::nullopt},  {"DownPlain", true, false, false, std::nullopt},
-      {"DownGreen", true, true, false, gfx::clLime},    {"DownNoRedLamp", true, false, true, std::nullopt},
-      {"UpRed", false, false, true, gfx::clRed},        {"UpNoGreenLamp", false, true, false, std::nullopt},
-      {"UpBothLamps", false, true, true, gfx::clRed},   {"DownBothLamps", true, true, true, gfx::clLime},
+      {"UpPlain", false, false, false, std::nullopt}, {"DownPlain", true, false, false, std::nullopt},
+      {"DownGreen", true, true, false, gfx::clLime},  {"DownNoRedLamp", true, false, true, std::nullopt},
+      {"UpRed", false, false, true, gfx::clRed},      {"UpNoGreenLamp", false, true, false, std::nullopt},
+      {"UpBothLamps", false, true, true, gfx::clRed}, {"DownBothLamps", true, true, true, gfx::clLime},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,9 +174,9 @@ TEST_F(ColorButtonTest, TooWideLineWhileDownFillsItsBoxOverTheRightEdgeBand) {
   EXPECT_EQ(form.at(10 + 94, 10 + 20), kShadow);  // W - 3: the box ends before W - 4 while up
   b.setValue(true);
   form.settle();
-  EXPECT_EQ(form.at(10 + 94, 10 + 20), kFace);    // ... and before W - 2 while down
+  EXPECT_EQ(form.at(10 + 94, 10 + 20), kFace);  // ... and before W - 2 while down
   EXPECT_EQ(form.at(10 + 95, 10 + 20), kLight);
-  EXPECT_EQ(form.at(10 + 6, 10 + 20), kFace);     // X = 7 while down
+  EXPECT_EQ(form.at(10 + 6, 10 + 20), kFace);  // X = 7 while down
 }
 
 struct CaptionCase {
@@ -322,7 +322,7 @@ TEST_F(ColorButtonTest, AboutShowsThePlainBoxThenYieldsItsText) {
 }
 
 class PressTest : public ColorButtonTest {
-protected:
+ protected:
   PressTest() {
     b.setBounds(10, 10, 50, 30);
     other.setBounds(100, 10, 50, 30);

@@ -13,7 +13,7 @@ namespace dm::test {
 
 // Every test runs on the headless backend and leaves no modal handler behind.
 class ControlsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(ui::headless::use()) << "another UI backend is already in force";
     gfx::resetSystemColors();
@@ -23,7 +23,7 @@ protected:
 
 // A shown form of a given client size with a plain background, fully painted.
 class TestForm : public ui::Form {
-public:
+ public:
   TestForm(int w, int h, gfx::TColor background) {
     setColor(background);
     setClientSize(w, h);
@@ -31,9 +31,7 @@ public:
     ui::app().processPaints();
   }
   // Paints what is scheduled, as the event loop would.
-  void settle() {
-    ui::app().processPaints();
-  }
+  void settle() { ui::app().processPaints(); }
   gfx::TColor at(int x, int y) const { return ui::headless::pixel(*this, x, y); }
 };
 

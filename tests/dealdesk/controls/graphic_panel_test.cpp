@@ -53,7 +53,7 @@ gfx::Rect inkInside(const TestForm& form, const gfx::Rect& area) {
 }
 
 class GraphicPanelTest : public ControlsTest {
-protected:
+ protected:
   // A new panel at `bounds` showing `caption` in the default font, coloured blue.
   TGraphicPanel& blueCaption(TestForm& form, const gfx::Rect& bounds, const std::string& caption) {
     auto& p = form.add<TGraphicPanel>();
@@ -157,9 +157,9 @@ struct RangeCase {
 
 TEST_F(GraphicPanelTest, WidthsOutsideTheirRangeAreRefusedWithAnErrorBox) {
   const RangeCase cases[] = {
-      {"BevelWidth", 0, false},     {"BevelWidth", -5, false},   {"BevelWidth", 32767, false},
-      {"BevelWidth", 1, true},      {"BevelWidth", 32766, true}, {"BorderWidth", -1, false},
-      {"BorderWidth", 32767, false}, {"BorderWidth", 0, true},   {"BorderWidth", 32766, true},
+      {"BevelWidth", 0, false},      {"BevelWidth", -5, false},   {"BevelWidth", 32767, false},
+      {"BevelWidth", 1, true},       {"BevelWidth", 32766, true}, {"BorderWidth", -1, false},
+      {"BorderWidth", 32767, false}, {"BorderWidth", 0, true},    {"BorderWidth", 32766, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value));
@@ -180,8 +180,7 @@ TEST_F(GraphicPanelTest, WidthsOutsideTheirRangeAreRefusedWithAnErrorBox) {
       EXPECT_FALSE(form.dirtyRect().empty());
     } else {
       ASSERT_EQ(log.boxes.size(), 1u);
-      EXPECT_EQ(log.boxes[0].text,
-                bevel ? "Value must be between 1 and 32767." : "Value must be between 0 and 32767.");
+      EXPECT_EQ(log.boxes[0].text, bevel ? "Value must be between 1 and 32767." : "Value must be between 0 and 32767.");
       EXPECT_EQ(log.boxes[0].kind, ui::MessageKind::Error);
       EXPECT_EQ(log.boxes[0].caption, "Error");
       EXPECT_EQ(now, bevel ? 4 : 2);

@@ -43,9 +43,8 @@ TEST(CardValue, NamedCardsAndSuitBoundaries) {
     int suit;
     int rank;
   } const cases[] = {
-      {1, 1, 1},   {13, 1, 13}, {14, 2, 1},  {24, 2, 11}, {26, 2, 13}, {27, 3, 1},
-      {39, 3, 13}, {40, 4, 1},  {52, 4, 13}, {0, 0, 0},   {53, 0, 0},  {58, 0, 0},
-      {62, 0, 0},  {255, 0, 0},
+      {1, 1, 1},  {13, 1, 13}, {14, 2, 1}, {24, 2, 11}, {26, 2, 13}, {27, 3, 1}, {39, 3, 13},
+      {40, 4, 1}, {52, 4, 13}, {0, 0, 0},  {53, 0, 0},  {58, 0, 0},  {62, 0, 0}, {255, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.value));
@@ -65,11 +64,9 @@ TEST(CardValue, JackOrBetterIsExactlyTheListedValues) {
 
 TEST(PayTable, CaptionsAndAmountsAsTheWindowShowsThem) {
   const PayLine expected[] = {
-      {"Royal Flush     2000", 2000},     {"Straight Flush   760", 760},
-      {"Four Of A Kind  520", 520},       {"Full House         260", 260},
-      {"Flush                 200", 200}, {"Straight              120", 120},
-      {"Three Of A Kind  80", 80},        {"Two Pair             60", 60},
-      {"Jacks or Better    40", 40},
+      {"Royal Flush     2000", 2000},  {"Straight Flush   760", 760},      {"Four Of A Kind  520", 520},
+      {"Full House         260", 260}, {"Flush                 200", 200}, {"Straight              120", 120},
+      {"Three Of A Kind  80", 80},     {"Two Pair             60", 60},    {"Jacks or Better    40", 40},
   };
   ASSERT_EQ(std::size(expected), kPayTable.size());
   for (size_t i = 0; i < kPayTable.size(); ++i) {
@@ -88,32 +85,19 @@ struct HandCase {
 };
 
 const HandCase kHandCases[] = {
-    {"AS KS QS JS 10S", 2000, "xxxxx"},  // royal flush
-    {"10D JD QD KD AD", 2000, "xxxxx"},
-    {"AH KS QS JS 10S", 120, "xxxxx"},   // ace-high straight in mixed suits
-    {"AS 2H 3C 4D 5S", 120, "xxxxx"},    // ace-low straight
-    {"2H 3H 4H 5H 6H", 760, "xxxxx"},
-    {"AC 2C 3C 4C 5C", 760, "xxxxx"},
-    {"9S 10S JS QS KS", 760, "xxxxx"},
-    {"2H 3H 4H 5H 6S", 120, "xxxxx"},
-    {"JS QS KS AS 2S", 200, "xxxxx"},    // no wrap-around straight
-    {"QH KH AH 2H 3C", 0, "....."},
-    {"2C 5C 9C JC KC", 200, "xxxxx"},
-    {"KS KH KC 5D 5S", 260, "xxxxx"},
-    {"KS KH KC 5D 9S", 80, "xxxxx"},
-    {"2S 2H 2C 5D 9S", 80, "xxxxx"},
-    {"JS JH 4C 4D 9S", 60, "xxxxx"},
-    {"AS AH KC KD 9S", 60, "xxxxx"},     // two high pairs still pay two pair
-    {"QS QH 3C 8D 9S", 40, "xxxxx"},
-    {"3C QS 8D QH 9S", 40, "xxxxx"},
-    {"AS 3C AD 8D 9S", 40, "xxxxx"},
-    {"10S 10H 3C 8D KS", 0, "xx..."},    // a low pair pays nothing, marks its cards
-    {"3C 10S 8D KS 10H", 0, ".x..x"},
-    {"QS QH QC QD 2S", 520, "xxxxx"},
-    {"2S QS QH QC QD", 520, "xxxxx"},
-    {"JS JH JC 4D 9S", 80, "xxxxx"},     // three Jacks never pay as Jacks or better
-    {"2S 4H 6C 8D 10S", 0, "....."},
-    {"AS KH QC JD 9S", 0, "....."},
+    {"AS KS QS JS 10S", 2000, "xxxxx"},                                     // royal flush
+    {"10D JD QD KD AD", 2000, "xxxxx"}, {"AH KS QS JS 10S", 120, "xxxxx"},  // ace-high straight in mixed suits
+    {"AS 2H 3C 4D 5S", 120, "xxxxx"},                                       // ace-low straight
+    {"2H 3H 4H 5H 6H", 760, "xxxxx"},   {"AC 2C 3C 4C 5C", 760, "xxxxx"},  {"9S 10S JS QS KS", 760, "xxxxx"},
+    {"2H 3H 4H 5H 6S", 120, "xxxxx"},   {"JS QS KS AS 2S", 200, "xxxxx"},  // no wrap-around straight
+    {"QH KH AH 2H 3C", 0, "....."},     {"2C 5C 9C JC KC", 200, "xxxxx"},  {"KS KH KC 5D 5S", 260, "xxxxx"},
+    {"KS KH KC 5D 9S", 80, "xxxxx"},    {"2S 2H 2C 5D 9S", 80, "xxxxx"},   {"JS JH 4C 4D 9S", 60, "xxxxx"},
+    {"AS AH KC KD 9S", 60, "xxxxx"},  // two high pairs still pay two pair
+    {"QS QH 3C 8D 9S", 40, "xxxxx"},    {"3C QS 8D QH 9S", 40, "xxxxx"},   {"AS 3C AD 8D 9S", 40, "xxxxx"},
+    {"10S 10H 3C 8D KS", 0, "xx..."},  // a low pair pays nothing, marks its cards
+    {"3C 10S 8D KS 10H", 0, ".x..x"},   {"QS QH QC QD 2S", 520, "xxxxx"},  {"2S QS QH QC QD", 520, "xxxxx"},
+    {"JS JH JC 4D 9S", 80, "xxxxx"},  // three Jacks never pay as Jacks or better
+    {"2S 4H 6C 8D 10S", 0, "....."},    {"AS KH QC JD 9S", 0, "....."},
 };
 
 TEST(EvaluateHand, TableOfHands) {
@@ -193,8 +177,8 @@ TEST(EvaluateHand, AllHandsPayThePublishedCounts) {
     }
   });
   const std::map<int32_t, int> published = {
-      {2000, 4},      {760, 36},     {520, 624},    {260, 3744},  {200, 5108},
-      {120, 10200},   {80, 54912},   {60, 123552},  {40, 337920}, {0, 2062860},
+      {2000, 4},    {760, 36},   {520, 624},   {260, 3744},  {200, 5108},
+      {120, 10200}, {80, 54912}, {60, 123552}, {40, 337920}, {0, 2062860},
   };
   EXPECT_EQ(countByWin, published);
   EXPECT_EQ(payingNotFullyMarked, 0);
@@ -204,9 +188,9 @@ TEST(EvaluateHand, AllHandsPayThePublishedCounts) {
 
 TEST(EvaluateHandDeathTest, DebugBuildsRefuseCardsThatCannotBeInAHand) {
   const THand bad[] = {
-      {1, 2, 3, 4, 1},     // a card twice
-      {0, 2, 3, 4, 5},     // no card
-      {1, 2, 3, 4, 53},    // the joker
+      {1, 2, 3, 4, 1},   // a card twice
+      {0, 2, 3, 4, 5},   // no card
+      {1, 2, 3, 4, 53},  // the joker
       {1, 2, 3, 4, 255},
   };
   for (const THand& h : bad) {

@@ -21,8 +21,7 @@ using ::testing::IsEmpty;
 const std::string kClick = R"(PlaySound("cpvp1.wav", nowait))";
 const std::string kCardSound = R"(PlaySound("cpvp1.wav", wait))";
 const std::string kNoMoney = R"(ShowMessageBox(warning, "Sorry, You have no money left to bet!"))";
-const std::string kExitBox =
-    R"(ShowMessageBox(information, "Exiting ... Adds your name to High Score List. "))";
+const std::string kExitBox = R"(ShowMessageBox(information, "Exiting ... Adds your name to High Score List. "))";
 
 std::string showCard(int position, int value) {
   return "ShowCard(" + std::to_string(position) + ", " + std::to_string(value) + ")";
@@ -147,9 +146,9 @@ TEST(HandControllerDeal, FirstDealTakesTheStakeAndShowsFiveDistinctCards) {
   std::vector<std::string> expected = {kClick, "SetTimerEnabled(false)", R"(SetDealDrawCaption("Draw"))",
                                        R"(ShowCredits("190"))"};
   for (int p = 1; p <= kHandSize; ++p) {
-    for (const std::string& call : {"EnableHoldButton(" + std::to_string(p) + ", true)",
-                                    "ShowHoldMark(" + std::to_string(p) + ", false)",
-                                    showCard(p, hand[p - 1]), kCardSound}) {
+    for (const std::string& call :
+         {"EnableHoldButton(" + std::to_string(p) + ", true)", "ShowHoldMark(" + std::to_string(p) + ", false)",
+          showCard(p, hand[p - 1]), kCardSound}) {
       expected.push_back(call);
     }
   }
@@ -178,8 +177,7 @@ TEST(HandControllerPayment, FortyCountsUpInTwoStepsAndEndsFourHundredMsAfterTheF
   EXPECT_EQ(game.view.calls(), concat({backs(), {R"(PlaySound("cpvp7.wav", nowait))", R"(ShowCredits("230"))"}}));
   game.view.clearCalls();
   game.view.advance(200);
-  EXPECT_EQ(game.view.calls(),
-            concat({faces(hand), {"SetTimerInterval(1000)", R"(PlaySound("cpvp5.wav", nowait))"}}));
+  EXPECT_EQ(game.view.calls(), concat({faces(hand), {"SetTimerInterval(1000)", R"(PlaySound("cpvp5.wav", nowait))"}}));
   EXPECT_EQ(game.view.timeline().front().at, 400u);
   EXPECT_EQ(game.controller.Credits(), 230);
   EXPECT_FALSE(game.controller.Counting());
@@ -327,13 +325,10 @@ TEST(HandControllerDraw, EachPositionInTurnIsDisabledThenReplacedUnlessHeld) {
   game.controller.DealOrDrawStep();
   const THand& drawn = game.controller.Hand();
   const std::vector<std::string> expected = {
-      kClick, "SetTimerEnabled(false)",
-      "EnableHoldButton(1, false)", showCard(1, drawn[0]), kCardSound,
-      "EnableHoldButton(2, false)",
-      "EnableHoldButton(3, false)", showCard(3, drawn[2]), kCardSound,
-      "EnableHoldButton(4, false)",
-      "EnableHoldButton(5, false)", showCard(5, drawn[4]), kCardSound,
-      R"(SetDealDrawCaption("Deal"))"};
+      kClick,     "SetTimerEnabled(false)",       "EnableHoldButton(1, false)", showCard(1, drawn[0]),
+      kCardSound, "EnableHoldButton(2, false)",   "EnableHoldButton(3, false)", showCard(3, drawn[2]),
+      kCardSound, "EnableHoldButton(4, false)",   "EnableHoldButton(5, false)", showCard(5, drawn[4]),
+      kCardSound, R"(SetDealDrawCaption("Deal"))"};
   const std::vector<std::string> calls = game.view.calls();
   ASSERT_GE(calls.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);

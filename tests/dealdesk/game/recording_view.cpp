@@ -65,8 +65,7 @@ void RecordingView::PlaySound(std::string_view fileName, TSoundWait wait) {
 }
 
 bool RecordingView::ShowMessageBox(TMessageKind kind, std::string_view text) {
-  log("ShowMessageBox(" + std::string(kind == mkWarning ? "warning" : "information") + ", " +
-      quoted(text) + ")");
+  log("ShowMessageBox(" + std::string(kind == mkWarning ? "warning" : "information") + ", " + quoted(text) + ")");
   if (whileBoxOpen_) {
     whileBoxOpen_();
   }

@@ -113,8 +113,7 @@ TEST_F(ClientModuleTest, EveryStateOfTheTable) {
 
 TEST_F(ClientModuleTest, ScoreSaturatesAtTheFieldsLimit) {
   const std::pair<int32_t, uint16_t> cases[] = {
-      {0, 0},         {200, 200},         {40000, 40000}, {65535, 65535},
-      {65536, 65535}, {70000, 65535},     {INT32_MAX, 65535}, {-10, 0},
+      {0, 0}, {200, 200}, {40000, 40000}, {65535, 65535}, {65536, 65535}, {70000, 65535}, {INT32_MAX, 65535}, {-10, 0},
   };
   for (auto [credits, sent] : cases) {
     SCOPED_TRACE(testing::Message() << "credits " << credits);
@@ -170,15 +169,9 @@ struct CommandRow {
 
 TEST_F(ClientModuleTest, EveryCodeArrivingAtTheClient) {
   const CommandRow rows[] = {
-      {smOpenAck, 1, {}, csOpenAcked},
-      {smCloseAck, 2, {}, csScorePending},
-      {smReannounce, 0, {smOpen}, csIdle},
-      {smScoreAck, 1, {}, csScorePending},
-      {smTopTenAck, 1, {}, csScorePending},
-      {smOpen, 1, {}, csScorePending},
-      {smScore, 1, {}, csScorePending},
-      {smResync, 1, {}, csScorePending},
-      {7, 1, {}, csScorePending},
+      {smOpenAck, 1, {}, csOpenAcked},     {smCloseAck, 2, {}, csScorePending},  {smReannounce, 0, {smOpen}, csIdle},
+      {smScoreAck, 1, {}, csScorePending}, {smTopTenAck, 1, {}, csScorePending}, {smOpen, 1, {}, csScorePending},
+      {smScore, 1, {}, csScorePending},    {smResync, 1, {}, csScorePending},    {7, 1, {}, csScorePending},
   };
   for (const CommandRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "code " << row.code);

@@ -10,11 +10,11 @@
 
 #include "common/plug_message.h"
 #include "platform/sound/sound.h"
-#include "tests/platform/sound/wave_file.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
 #include "tests/dealdesk/plug/dealdesk_library.h"
 #include "tests/dealdesk/plug/test_terminal.h"
+#include "tests/platform/sound/wave_file.h"
 
 namespace dm {
 namespace {
@@ -132,8 +132,7 @@ TEST_F(DealdeskModuleTest, ExportsOnlyTheFourEntryPoints) {
   EXPECT_EQ(names("--defined-only"), table);
   EXPECT_EQ(table, (std::set<std::string>{"PLUGCOMMAND", "PLUGDESTROY", "PLUGINIT", "PLUGPROCESS"}));
   std::set<std::string> undefined = names("--undefined-only");
-  for (const char* service : {"TermGetWindow", "TermSetInstanceData", "TermGetInstanceData",
-                              "TermSendData"}) {
+  for (const char* service : {"TermGetWindow", "TermSetInstanceData", "TermGetInstanceData", "TermSendData"}) {
     EXPECT_TRUE(undefined.contains(service)) << service << " must come from the loader";
   }
 }
@@ -272,7 +271,7 @@ TEST_F(DealdeskModuleTest, InitAfterDestroyMakesAndShowsANewWindow) {
 
 TEST_F(DealdeskModuleTest, CodesTheClientDoesNotActOnChangeNothing) {
   const std::pair<uint16_t, uint16_t> cases[] = {
-      {smScoreAck, 1}, {smTopTenAck, 1}, {7, 1},       {smOpen, 1},    {smClose, 1},
+      {smScoreAck, 1}, {smTopTenAck, 1}, {7, 1},        {smOpen, 1},     {smClose, 1},
       {smScore, 1},    {smTopTen, 1},    {smResync, 1}, {smCloseAck, 2}, {0xFFFF, 1},
   };
   for (auto [code, result] : cases) {

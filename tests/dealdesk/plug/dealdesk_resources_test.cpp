@@ -71,9 +71,8 @@ TEST(DealdeskPicturesTest, EveryPictureTheWindowAndCardsLoadDecodes) {
     int height;
   };
   std::vector<Expected> expected = {
-      {"cdAceofSpades", 71, 96}, {"CdJoker", 71, 96}, {"cdCardBack5", 71, 96},
-      {"cdKingofDiamonds", 71, 96}, {"BTNABOUT", 32, 16}, {"BTNSOUND", 32, 16},
-      {"BTNEXIT", 36, 18},        {"DMICON", 32, 32},
+      {"cdAceofSpades", 71, 96}, {"CdJoker", 71, 96},  {"cdCardBack5", 71, 96}, {"cdKingofDiamonds", 71, 96},
+      {"BTNABOUT", 32, 16},      {"BTNSOUND", 32, 16}, {"BTNEXIT", 36, 18},     {"DMICON", 32, 32},
   };
   for (const Expected& e : expected) {
     gfx::Picture picture;

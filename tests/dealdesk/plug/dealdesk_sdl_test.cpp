@@ -12,13 +12,13 @@
 #include "common/plug_message.h"
 #include "platform/gfx/png.h"
 #include "platform/sound/sound.h"
-#include "tests/platform/sound/wave_file.h"
 #include "platform/ui/sdl/sdl.h"
 #include "platform/ui/sdl/sdl_input.h"
 #include "platform/ui/ui.h"
 #include "tests/dealdesk/plug/dealdesk_library.h"
 #include "tests/dealdesk/plug/test_terminal.h"
 #include "tests/dealdesk/plug/x_window.h"
+#include "tests/platform/sound/wave_file.h"
 
 namespace dm {
 namespace {

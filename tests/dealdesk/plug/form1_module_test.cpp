@@ -45,9 +45,7 @@ class Form1ModuleTest : public ::testing::Test {
   static GameWindowFactory seeded(uint64_t seed) {
     return [seed](uintptr_t owner) { return createForm1Window(owner, fixedSeed(seed)); };
   }
-  static ui::Form& game() {
-    return *static_cast<ui::Form*>(TestTerminal::instance().instanceData(kInst));
-  }
+  static ui::Form& game() { return *static_cast<ui::Form*>(TestTerminal::instance().instanceData(kInst)); }
   static ui::Control& control(const char* name) { return *game().findControl(name); }
   static int credits() { return std::stoi(dynamic_cast<ui::Label&>(control("Pot")).caption()); }
 
@@ -110,8 +108,7 @@ TEST_F(Form1ModuleTest, AGameWithAWinReachesTheHostAsOpenScoreClose) {
 }
 
 TEST_F(Form1ModuleTest, ALeavingScoreAboveTheFieldSaturates) {
-  const std::pair<int32_t, uint16_t> cases[] = {
-      {70000, 65535}, {40000, 40000}, {65535, 65535}, {65536, 65535}};
+  const std::pair<int32_t, uint16_t> cases[] = {{70000, 65535}, {40000, 40000}, {65535, 65535}, {65536, 65535}};
   for (auto [raised, sent] : cases) {
     SCOPED_TRACE(testing::Message() << "credits " << raised);
     TestTerminal::instance().reset();

@@ -59,9 +59,7 @@ extern "C" {
 
 uintptr_t TermGetWindow(uint32_t inst) { return dm::test::TestTerminal::instance().getWindow(inst); }
 
-void TermSetInstanceData(uint32_t inst, void* data) {
-  dm::test::TestTerminal::instance().setInstanceData(inst, data);
-}
+void TermSetInstanceData(uint32_t inst, void* data) { dm::test::TestTerminal::instance().setInstanceData(inst, data); }
 
 void* TermGetInstanceData(uint32_t inst) { return dm::test::TestTerminal::instance().instanceData(inst); }
 

@@ -47,8 +47,7 @@ gfx::Picture xScreenshot(const char* display) {
 gfx::Picture xScreenshot(const char* display, std::uint64_t window, int width, int height) {
   DisplayPtr x = open(display);
   if (!x) return {};
-  XImage* image = XGetImage(x.get(), static_cast<Window>(window), 0, 0, width, height, AllPlanes,
-                            ZPixmap);
+  XImage* image = XGetImage(x.get(), static_cast<Window>(window), 0, 0, width, height, AllPlanes, ZPixmap);
   if (!image) return {};
   gfx::Picture picture(width, height);
   const int r = shiftOf(image->red_mask), g = shiftOf(image->green_mask), b = shiftOf(image->blue_mask);

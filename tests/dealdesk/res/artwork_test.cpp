@@ -184,7 +184,8 @@ TEST(ArtworkTest, ButtonPicturesHoldNormalAndGreyedGlyphOnOlive) {
   const TColor olive = gfx::rgb(128, 128, 0);
   const ButtonCase cases[] = {{"BTNABOUT", 16}, {"BTNSOUND", 16}, {"BTNEXIT", 18}};
   for (const auto& c : cases) {
-    const auto it = std::find_if(artwork().begin(), artwork().end(), [&](const Artwork& a) { return a.name == c.name; });
+    const auto it =
+        std::find_if(artwork().begin(), artwork().end(), [&](const Artwork& a) { return a.name == c.name; });
     ASSERT_NE(it, artwork().end()) << c.name;
     const Picture& p = it->picture;
     ASSERT_EQ(p.width(), 2 * c.glyph) << c.name;

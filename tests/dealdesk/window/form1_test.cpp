@@ -19,8 +19,8 @@
 #include "platform/res/resources.h"
 #include "platform/sound/sound.h"
 #include "platform/ui/headless/headless.h"
-#include "tests/platform/sound/wave_file.h"
 #include "tests/dealdesk/window/paying_seed.h"
+#include "tests/platform/sound/wave_file.h"
 
 namespace dm {
 namespace {
@@ -45,13 +45,13 @@ class Form1Test : public ::testing::Test {
   }
 
   static std::vector<bool> holdMarks(const TForm1& form) {
-    return {form.Hold1->visible(), form.Hold2->visible(), form.Hold3->visible(),
-            form.Hold4->visible(), form.Hold5->visible()};
+    return {form.Hold1->visible(), form.Hold2->visible(), form.Hold3->visible(), form.Hold4->visible(),
+            form.Hold5->visible()};
   }
 
   static std::vector<int> tableCards(const TForm1& form) {
-    return {form.CardDeck1->value(), form.CardDeck2->value(), form.CardDeck3->value(),
-            form.CardDeck4->value(), form.CardDeck5->value()};
+    return {form.CardDeck1->value(), form.CardDeck2->value(), form.CardDeck3->value(), form.CardDeck4->value(),
+            form.CardDeck5->value()};
   }
 };
 
@@ -110,8 +110,8 @@ TEST_F(Form1Test, EveryControlsSettings) {
   EXPECT_TRUE(form->font() == systemFont);
   EXPECT_EQ(form->color(), gfx::clBtnFace);
 
-  for (auto [shape, type] : {std::pair{form->Shape2, ui::ShapeType::stRectangle},
-                             std::pair{form->Shape1, ui::ShapeType::stRoundRect}}) {
+  for (auto [shape, type] :
+       {std::pair{form->Shape2, ui::ShapeType::stRectangle}, std::pair{form->Shape1, ui::ShapeType::stRoundRect}}) {
     EXPECT_EQ(shape->shape(), type);
     EXPECT_EQ(shape->brushColor(), gfx::clBlack);
     EXPECT_EQ(shape->brushStyle(), ui::BrushStyle::bsSolid);
@@ -135,8 +135,8 @@ TEST_F(Form1Test, EveryControlsSettings) {
   for (ui::Label* mark : {form->Hold1, form->Hold2, form->Hold3, form->Hold4, form->Hold5}) {
     labels.push_back({mark, hold, false, false, false, ui::Alignment::taCenter});
   }
-  for (ui::Label* line : {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5,
-                          form->Label6, form->Label7, form->Label8, form->Label9}) {
+  for (ui::Label* line : {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5, form->Label6,
+                          form->Label7, form->Label8, form->Label9}) {
     labels.push_back({line, payTable, true, false, true, ui::Alignment::taLeftJustify});
   }
   for (const LabelRow& row : labels) {
@@ -184,17 +184,17 @@ TEST_F(Form1Test, EveryControlsSettings) {
     SCOPED_TRACE(control->name());
     EXPECT_EQ(control->tabOrder(), order);
   }
-  for (ui::Button* button : {form->HoldButton1, form->HoldButton2, form->HoldButton3,
-                             form->HoldButton4, form->HoldButton5}) {
+  for (ui::Button* button :
+       {form->HoldButton1, form->HoldButton2, form->HoldButton3, form->HoldButton4, form->HoldButton5}) {
     EXPECT_FALSE(button->tabStop());
     EXPECT_EQ(button->caption(), "");
   }
 }
 
 TEST_F(Form1Test, PayTableLabelsTakeTheSizeOfTheirCaptions) {
-  const std::pair<const char*, int> widths[] = {
-      {"Label1", 122}, {"Label2", 121}, {"Label3", 122}, {"Label4", 124}, {"Label5", 123},
-      {"Label6", 127}, {"Label7", 123}, {"Label8", 123}, {"Label9", 124}};
+  const std::pair<const char*, int> widths[] = {{"Label1", 122}, {"Label2", 121}, {"Label3", 122},
+                                                {"Label4", 124}, {"Label5", 123}, {"Label6", 127},
+                                                {"Label7", 123}, {"Label8", 123}, {"Label9", 124}};
   auto form = openForm();
   for (auto [name, width] : widths) {
     SCOPED_TRACE(name);
@@ -222,8 +222,8 @@ TEST_F(Form1Test, TheWindowAsItOpens) {
 
   EXPECT_EQ(tableCards(*form), (std::vector<int>{58, 58, 58, 58, 58}));
   EXPECT_EQ(holdMarks(*form), std::vector<bool>(5, false));
-  for (ui::Button* button : {form->HoldButton1, form->HoldButton2, form->HoldButton3,
-                             form->HoldButton4, form->HoldButton5}) {
+  for (ui::Button* button :
+       {form->HoldButton1, form->HoldButton2, form->HoldButton3, form->HoldButton4, form->HoldButton5}) {
     EXPECT_FALSE(button->visible());
     EXPECT_FALSE(button->enabled());
   }
@@ -232,9 +232,8 @@ TEST_F(Form1Test, TheWindowAsItOpens) {
   EXPECT_EQ(form->ColorButton1->lines(), std::vector<std::string>{"Top Ten"});
   EXPECT_EQ(form->Pot->caption(), "200");
   EXPECT_EQ(form->GraphicPanel1->caption(), "");
-  EXPECT_EQ((std::vector<int>{form->CardDeck10->value(), form->CardDeck6->value(),
-                              form->CardDeck7->value(), form->CardDeck8->value(),
-                              form->CardDeck9->value()}),
+  EXPECT_EQ((std::vector<int>{form->CardDeck10->value(), form->CardDeck6->value(), form->CardDeck7->value(),
+                              form->CardDeck8->value(), form->CardDeck9->value()}),
             (std::vector<int>{23, 24, 25, 26, 14}));
   EXPECT_TRUE(form->Timer1->enabled());
   EXPECT_EQ(form->Timer1->interval(), 1000);
@@ -564,14 +563,17 @@ TEST_F(Form1ScreenTest, EveryBoxOfTheWindowAsThePlayerSeesIt) {
     ShownBox expected;
   };
   const Case cases[] = {
-      {"Exit", [&] { headless::click(*form->btnQuit); },
+      {"Exit",
+       [&] { headless::click(*form->btnQuit); },
        {"Information", ui::MessageKind::Information, "Exiting ... Adds your name to High Score List. ", true}},
-      {"About", [&] { headless::click(*form->SpeedButton1); },
+      {"About",
+       [&] { headless::click(*form->SpeedButton1); },
        {"Information", ui::MessageKind::Information,
         "Drawmaster " DM_PROJECT_VERSION
         " - five-card draw video poker by Brightlane. Click a card to hold it, then press Draw.",
         true}},
-      {"no money left", [&] {
+      {"no money left",
+       [&] {
          // Deal and draw until the credits are gone; the press after that asks for money.
          const THandController& game = form->Controller();
          auto broke = [&] { return game.Credits() == 0 && game.PendingWin() == 0 && game.Phase() == AwaitingDeal; };

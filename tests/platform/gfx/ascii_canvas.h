@@ -13,8 +13,8 @@ namespace dm::gfx::test {
 // '.' black, '#' white, 'r' red, 'g' lime, 'b' blue, 's' silver, 'y' yellow, 'o' olive,
 // '?' anything else.
 inline char charOf(TColor c) {
-  static const std::map<TColor, char> names = {{clBlack, '.'}, {clWhite, '#'}, {clRed, 'r'},
-                                               {clLime, 'g'},  {clBlue, 'b'},  {clSilver, 's'},
+  static const std::map<TColor, char> names = {{clBlack, '.'},  {clWhite, '#'},         {clRed, 'r'},
+                                               {clLime, 'g'},   {clBlue, 'b'},          {clSilver, 's'},
                                                {clYellow, 'y'}, {rgb(128, 128, 0), 'o'}};
   auto it = names.find(c);
   return it == names.end() ? '?' : it->second;

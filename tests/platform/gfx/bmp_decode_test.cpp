@@ -8,11 +8,11 @@
 namespace dm::gfx {
 namespace {
 
-using test::BmpFields;
 using test::bmpBytes;
+using test::BmpFields;
 
-constexpr Pixel R = pixelOf(255, 0, 0), G = pixelOf(0, 255, 0), B = pixelOf(0, 0, 255),
-                W = pixelOf(255, 255, 255), K = pixelOf(0, 0, 0), O = pixelOf(128, 128, 0);
+constexpr Pixel R = pixelOf(255, 0, 0), G = pixelOf(0, 255, 0), B = pixelOf(0, 0, 255), W = pixelOf(255, 255, 255),
+                K = pixelOf(0, 0, 0), O = pixelOf(128, 128, 0);
 
 // Rows top to bottom.
 using Pixels = std::vector<std::vector<Pixel>>;
@@ -35,12 +35,12 @@ const std::vector<std::uint32_t> fourColors = {0xFF0000, 0x00FF00, 0x0000FF, 0x8
 TEST(BmpDecode, EachDepthGivesTheKnownPixels) {
   const DecodeCase cases[] = {
       {"24 bits, bottom-up, 3 bytes of row padding",
-       {3, 2, 24, 0, 0, 40, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xEE, 0xEE, 0xEE,
-                                  0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x80, 0x80, 0xEE, 0xEE, 0xEE}},
+       {3, 2, 24, 0, 0, 40, {}, {0,    0,    0xFF, 0, 0xFF, 0, 0xFF, 0,    0,    0xEE, 0xEE, 0xEE,
+                                 0xFF, 0xFF, 0xFF, 0, 0,    0, 0,    0x80, 0x80, 0xEE, 0xEE, 0xEE}},
        {{W, K, O}, {R, G, B}}},
       {"24 bits, top-down",
-       {3, -2, 24, 0, 0, 40, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0,
-                                   0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x80, 0x80, 0, 0, 0}},
+       {3, -2, 24, 0, 0, 40, {}, {0,    0,    0xFF, 0, 0xFF, 0, 0xFF, 0,    0,    0, 0, 0,
+                                  0xFF, 0xFF, 0xFF, 0, 0,    0, 0,    0x80, 0x80, 0, 0, 0}},
        {{R, G, B}, {W, K, O}}},
       {"8 bits, four colours used",
        {3, 2, 8, 0, 4, 40, fourColors, {3, 2, 1, 0x55, 0, 1, 2, 0x55}},
@@ -49,12 +49,16 @@ TEST(BmpDecode, EachDepthGivesTheKnownPixels) {
        {3, 2, 4, 0, 4, 40, fourColors, {0x01, 0x20, 0, 0, 0x33, 0x10, 0, 0}},
        {{O, O, G}, {R, G, B}}},
       {"1 bit, ten pixels need two bytes and two of padding, colours used 0 means 2",
-       {10, 2, 1, 0, 0, 40, {0x000000, 0xFFFFFF}, {0b10000000, 0b01000000, 0xAA, 0xAA,
-                                                   0b01111111, 0b10000000, 0xAA, 0xAA}},
+       {10,
+        2,
+        1,
+        0,
+        0,
+        40,
+        {0x000000, 0xFFFFFF},
+        {0b10000000, 0b01000000, 0xAA, 0xAA, 0b01111111, 0b10000000, 0xAA, 0xAA}},
        {{K, W, W, W, W, W, W, W, W, K}, {W, K, K, K, K, K, K, K, K, W}}},
-      {"108-byte info header",
-       {1, 1, 24, 0, 0, 108, {}, {0xFF, 0, 0, 0}},
-       {{B}}},
+      {"108-byte info header", {1, 1, 24, 0, 0, 108, {}, {0xFF, 0, 0, 0}}, {{B}}},
   };
   for (const auto& c : cases) {
     Picture picture;
@@ -92,13 +96,28 @@ TEST(BmpDecode, MalformedInputGivesAClearError) {
       {"negative width", with([](BmpFields& f) { f.width = -10; }), BmpError::BadDimensions},
       {"zero height", with([](BmpFields& f) { f.height = 0; }), BmpError::BadDimensions},
       {"most negative height", with([](BmpFields& f) { f.height = INT32_MIN; }), BmpError::BadDimensions},
-      {"huge", with([](BmpFields& f) { f.width = 100000; f.height = 100000; }), BmpError::BadDimensions},
-      {"palette larger than depth", with([](BmpFields& f) { f.colorsUsed = 3; f.palette.push_back(0); }),
+      {"huge", with([](BmpFields& f) {
+         f.width = 100000;
+         f.height = 100000;
+       }),
+       BmpError::BadDimensions},
+      {"palette larger than depth", with([](BmpFields& f) {
+         f.colorsUsed = 3;
+         f.palette.push_back(0);
+       }),
        BmpError::BadPalette},
-      {"palette past the end", with([](BmpFields& f) { f.colorsUsed = 2; f.palette.clear(); f.pixels.clear(); }),
+      {"palette past the end", with([](BmpFields& f) {
+         f.colorsUsed = 2;
+         f.palette.clear();
+         f.pixels.clear();
+       }),
        BmpError::Truncated},
-      {"pixel index past the palette",
-       with([](BmpFields& f) { f.bits = 8; f.width = 2; f.height = 1; f.pixels = {1, 5, 0, 0}; }),
+      {"pixel index past the palette", with([](BmpFields& f) {
+         f.bits = 8;
+         f.width = 2;
+         f.height = 1;
+         f.pixels = {1, 5, 0, 0};
+       }),
        BmpError::BadPalette},
       {"rows missing", with([](BmpFields& f) { f.height = 3; }), BmpError::Truncated},
       {"pixel offset past the end", pixelsPastEnd, BmpError::Truncated},

@@ -104,8 +104,8 @@ TEST(CanvasPixel, ReadOutsideClipIsInvalidAndWriteThereIsIgnored) {
   struct Case {
     int x, y;
     TColor expected;
-  } cases[] = {{0, 0, clSilver}, {1, 1, clSilver}, {2, 0, clInvalid}, {-1, 0, clInvalid},
-               {0, 2, clInvalid}, {100, 100, clInvalid}};
+  } cases[] = {{0, 0, clSilver},   {1, 1, clSilver},  {2, 0, clInvalid},
+               {-1, 0, clInvalid}, {0, 2, clInvalid}, {100, 100, clInvalid}};
   for (const auto& c : cases) EXPECT_EQ(canvas.pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
   canvas.setPixel(2, 2, clRed);
   canvas.setPixel(-1, -1, clRed);

@@ -121,7 +121,8 @@ TEST(CanvasText, AlignedTextIsPlacedAsTextRectWouldPlaceIt) {
   const struct {
     TextAlign align;
     int left;
-  } cases[] = {{TextAlign::Left, box.left}, {TextAlign::Center, box.left + (box.width() - w) / 2},
+  } cases[] = {{TextAlign::Left, box.left},
+               {TextAlign::Center, box.left + (box.width() - w) / 2},
                {TextAlign::Right, box.right - w}};
   for (const auto& c : cases) {
     Canvas aligned(100, 32), placed(100, 32);

@@ -7,7 +7,7 @@ namespace dm::gfx {
 namespace {
 
 class SystemColors : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { resetSystemColors(); }
 };
 
@@ -29,16 +29,15 @@ TEST_F(SystemColors, ClassicDesktopValues) {
   const struct {
     TColor color;
     TColor expected;
-  } cases[] = {{clBtnFace, rgb(192, 192, 192)},  {clBtnShadow, rgb(128, 128, 128)},
+  } cases[] = {{clBtnFace, rgb(192, 192, 192)},      {clBtnShadow, rgb(128, 128, 128)},
                {clBtnHighlight, rgb(255, 255, 255)}, {clWindowText, rgb(0, 0, 0)},
-               {clWindow, rgb(255, 255, 255)},   {clBtnText, rgb(0, 0, 0)},
-               {clScrollBar, rgb(192, 192, 192)}, {clInfoBk, rgb(255, 255, 225)}};
+               {clWindow, rgb(255, 255, 255)},       {clBtnText, rgb(0, 0, 0)},
+               {clScrollBar, rgb(192, 192, 192)},    {clInfoBk, rgb(255, 255, 225)}};
   for (const auto& c : cases) EXPECT_EQ(resolveColor(c.color), c.expected) << c.color;
 }
 
 TEST_F(SystemColors, UnresolvableValuesDrawNothing) {
-  for (TColor c : {clNone, clInvalid, -26, -1000, 0x01000000})
-    EXPECT_FALSE(resolveColor(c).has_value()) << c;
+  for (TColor c : {clNone, clInvalid, -26, -1000, 0x01000000}) EXPECT_FALSE(resolveColor(c).has_value()) << c;
   Canvas canvas(2, 1);
   canvas.fillRect({0, 0, 2, 1}, clNone);
   canvas.setPixel(1, 0, clInvalid);

@@ -29,11 +29,9 @@ TEST(Font, PayTableCaptionsMeasureTheirLabelWidths) {
   const struct {
     const char* caption;
     int labelWidth;
-  } cases[] = {{"Royal Flush     2000", 122},      {"Straight Flush   760", 121},
-               {"Four Of A Kind  520", 122},       {"Full House         260", 124},
-               {"Flush                 200", 123}, {"Straight              120", 127},
-               {"Three Of A Kind  80", 123},       {"Two Pair             60", 123},
-               {"Jacks or Better    40", 124}};
+  } cases[] = {{"Royal Flush     2000", 122},   {"Straight Flush   760", 121},      {"Four Of A Kind  520", 122},
+               {"Full House         260", 124}, {"Flush                 200", 123}, {"Straight              120", 127},
+               {"Three Of A Kind  80", 123},    {"Two Pair             60", 123},   {"Jacks or Better    40", 124}};
   for (const auto& c : cases)
     EXPECT_LE(std::abs(arialBold13().textWidth(c.caption) - c.labelWidth), 3)
         << '"' << c.caption << "\" measures " << arialBold13().textWidth(c.caption);

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 const std::string kArt = DM_RES_ART;
 
 class Rescomp : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    dir_ = fs::current_path() / ("rescomp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::current_path() /
+           ("rescomp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -59,7 +60,8 @@ TEST_F(Rescomp, CompilesEveryKindIntoOneDirectory) {
   EXPECT_EQ(res::test::toVector(r.picture("cdjoker")), res::test::readBytes(kArt + "/joker.bmp"));
   std::string error;
   const auto text = res::test::readBytes(DM_RES_DIALOG18);
-  EXPECT_EQ(res::decodeDialogTemplate(r.dialog(18)), res::parseDialogText(std::string(text.begin(), text.end()), error));
+  EXPECT_EQ(res::decodeDialogTemplate(r.dialog(18)),
+            res::parseDialogText(std::string(text.begin(), text.end()), error));
   EXPECT_FALSE(r.version().empty());
 }
 
@@ -93,11 +95,13 @@ TEST_F(Rescomp, BadInputsAreNamedInTheError) {
 TEST_F(Rescomp, ProgramWritesTheDirectoryAndExitsZero) {
   const auto out = (dir_ / "sub" / "dir.bin").string();
   std::string output;
-  EXPECT_EQ(run("--output " + out + " --bitmap cdCardBack5=" + kArt + "/back.bmp --dialog 18=" DM_RES_DIALOG18, output), 0)
+  EXPECT_EQ(run("--output " + out + " --bitmap cdCardBack5=" + kArt + "/back.bmp --dialog 18=" DM_RES_DIALOG18, output),
+            0)
       << output;
   EXPECT_EQ(output, "");
   const auto bytes = res::test::readBytes(out);
-  EXPECT_EQ(res::test::toVector(res::Resources::view(bytes).picture("CDCARDBACK5")), res::test::readBytes(kArt + "/back.bmp"));
+  EXPECT_EQ(res::test::toVector(res::Resources::view(bytes).picture("CDCARDBACK5")),
+            res::test::readBytes(kArt + "/back.bmp"));
 }
 
 TEST_F(Rescomp, ProgramRefusesBadCommandLinesWithOneLine) {

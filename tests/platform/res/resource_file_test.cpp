@@ -21,9 +21,10 @@ using test::writeBytes;
 namespace fs = std::filesystem;
 
 class ModuleFileCopy : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    dir_ = fs::current_path() / ("module_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::current_path() /
+           ("module_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     original_ = readBytes(DM_RES_FIXTURE);
@@ -72,13 +73,35 @@ TEST_F(ModuleFileCopy, DamagedHeadersAndSectionsFindNothing) {
       {"section table past the end", [&](auto& b) { put64(b, 0x28, b.size() - 10); }},
       {"section table offset wraps", [&](auto& b) { put64(b, 0x28, ~std::uint64_t{0} - 8); }},
       {"no section table", [&](auto& b) { put64(b, 0x28, 0); }},
-      {"entry size too small", [](auto& b) { b[0x3A] = 8; b[0x3B] = 0; }},
-      {"string table index out of range", [](auto& b) { b[0x3E] = 0xFE; b[0x3F] = 0xFF; }},
-      {"section count huge", [](auto& b) { b[0x3C] = 0xFF; b[0x3D] = 0xFF; }},
+      {"entry size too small",
+       [](auto& b) {
+         b[0x3A] = 8;
+         b[0x3B] = 0;
+       }},
+      {"string table index out of range",
+       [](auto& b) {
+         b[0x3E] = 0xFE;
+         b[0x3F] = 0xFF;
+       }},
+      {"section count huge",
+       [](auto& b) {
+         b[0x3C] = 0xFF;
+         b[0x3D] = 0xFF;
+       }},
       {"directory magic", [&](auto& b) { b[directory] = 'X'; }},
-      {"directory entry count", [&](auto& b) { b[directory + 6] = 0xFF; b[directory + 7] = 0xFF; }},
+      {"directory entry count",
+       [&](auto& b) {
+         b[directory + 6] = 0xFF;
+         b[directory + 7] = 0xFF;
+       }},
       {"note owner", [&](auto& b) { b[owner] = 'd'; }},
-      {"note descriptor size", [&](auto& b) { b[owner - 8] = 0xF0; b[owner - 7] = 0xFF; b[owner - 6] = 0xFF; b[owner - 5] = 0x7F; }},
+      {"note descriptor size",
+       [&](auto& b) {
+         b[owner - 8] = 0xF0;
+         b[owner - 7] = 0xFF;
+         b[owner - 6] = 0xFF;
+         b[owner - 5] = 0x7F;
+       }},
   };
   for (const auto& c : cases) {
     auto bytes = original_;

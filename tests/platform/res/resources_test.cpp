@@ -19,7 +19,7 @@ using test::toVector;
 using ProbeFn = std::uint32_t (*)(const char*);
 
 class LoadedFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     handle_ = dlopen(DM_RES_FIXTURE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
@@ -179,7 +179,8 @@ TEST(ResourceDirectory, DamagedDirectoriesFindNothing) {
       {"empty data", [](Sample& s) { s.put32(Sample::entry(2) + 16, 0); }},
       {"numbered version", [](Sample& s) { s.put16(Sample::entry(2) + 2, 1); }},
       {"numbered picture", [](Sample& s) { s.put16(Sample::entry(0) + 2, 1); }},
-      {"two dialogs 18", [](Sample& s) {
+      {"two dialogs 18",
+       [](Sample& s) {
          s.put16(Sample::entry(0), 2);
          s.put16(Sample::entry(0) + 2, 18);
          s.put16(Sample::entry(0) + 8, 0);
@@ -225,8 +226,8 @@ TEST(ResourceDirectory, AnySingleByteChangeStaysInsideTheBytes) {
       bytes[at] = value;
       const auto r = Resources::view(bytes);
       for (const auto& part : {r.picture("CDJOKER"), r.dialog(18), r.version()}) {
-        EXPECT_TRUE(part.empty() || (part.data() >= bytes.data() &&
-                                     part.data() + part.size() <= bytes.data() + bytes.size()))
+        EXPECT_TRUE(part.empty() ||
+                    (part.data() >= bytes.data() && part.data() + part.size() <= bytes.data() + bytes.size()))
             << "byte " << at << " = " << int(value);
       }
     }

@@ -22,7 +22,12 @@ TEST(ManPage, RoffEscapeKeepsTextLiteral) {
 }
 
 TEST(ManPage, OptionsComeFromTheTableAndTestHooksStayOut) {
-  ManPage page{"dm-x", "8", "1.2", "does x", "dm-x [OPTIONS]", {{"run", "runs it"}},
+  ManPage page{"dm-x",
+               "8",
+               "1.2",
+               "does x",
+               "dm-x [OPTIONS]",
+               {{"run", "runs it"}},
                {{"data", "DIR", "data folder"},
                 {"ready-fd", "N", "write when ready", "serve", OptionKind::FlagOnly},
                 {"script", "PATH", "test input", "", OptionKind::TestHook}},

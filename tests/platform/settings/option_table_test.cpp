@@ -60,9 +60,9 @@ TEST(ParseDurationTest, MillisecondsToDays) {
     const char* text;
     std::optional<long long> ms;
   };
-  const Case cases[] = {{"500ms", 500},         {"30s", 30000},       {"2m", 120000},       {"0s", 0},
-                        {"5", std::nullopt},    {"5x", std::nullopt}, {"-1s", std::nullopt}, {"s", std::nullopt},
-                        {"", std::nullopt},     {"1h", 3600000},      {"2d", 172800000},    {"1y", std::nullopt}};
+  const Case cases[] = {{"500ms", 500},      {"30s", 30000},       {"2m", 120000},        {"0s", 0},
+                        {"5", std::nullopt}, {"5x", std::nullopt}, {"-1s", std::nullopt}, {"s", std::nullopt},
+                        {"", std::nullopt},  {"1h", 3600000},      {"2d", 172800000},     {"1y", std::nullopt}};
   for (const auto& c : cases) {
     auto d = parseDuration(c.text);
     ASSERT_EQ(d.has_value(), c.ms.has_value()) << c.text;

@@ -23,8 +23,7 @@ TEST_F(ConfigFileTest, KeepsOrderTrimsAndSkipsComments) {
   std::ofstream(path_) << "# comment\n\n  listen = 0.0.0.0:7341  \ndata=/srv/dm\nlisten=127.0.0.1:1\n";
   ConfigLines lines;
   ASSERT_FALSE(readConfigFile(path_, lines));
-  const ConfigLines expected = {
-      {"listen", "0.0.0.0:7341"}, {"data", "/srv/dm"}, {"listen", "127.0.0.1:1"}};
+  const ConfigLines expected = {{"listen", "0.0.0.0:7341"}, {"data", "/srv/dm"}, {"listen", "127.0.0.1:1"}};
   EXPECT_EQ(lines, expected);
 }
 

@@ -14,11 +14,12 @@ namespace fs = std::filesystem;
 
 // Plays on the recording backend, with a current directory of its own.
 class SoundTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(ui::headless::use());
     ASSERT_TRUE(selectBackend(BackendKind::Recording));
-    root = fs::path(::testing::TempDir()) / ("sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = fs::path(::testing::TempDir()) /
+           ("sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root);
     previous = fs::current_path();

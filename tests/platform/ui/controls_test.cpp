@@ -10,7 +10,7 @@ const gfx::TColor kFace = gfx::rgb(192, 192, 192);
 const gfx::TColor kShadow = gfx::rgb(128, 128, 128);
 
 class ControlsTest : public UiTest {
-protected:
+ protected:
   TestForm form{300, 200, gfx::clWhite};
 };
 
@@ -86,15 +86,13 @@ TEST_P(ShapeTest, FillsAndOutlines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeTest,
-    ::testing::Values(ShapeCase{"RectangleOutlineCorner", ShapeType::stRectangle, gfx::clYellow, {0, 0}, gfx::clBlack},
-                      ShapeCase{"RectangleOutlineFarCorner", ShapeType::stRectangle, gfx::clYellow, {100, 40},
-                                gfx::clBlack},
-                      ShapeCase{"RectangleInside", ShapeType::stRectangle, gfx::clYellow, {1, 1}, gfx::clYellow},
-                      ShapeCase{"RoundRectCornerIsCutAway", ShapeType::stRoundRect, gfx::clBlack, {0, 0},
-                                gfx::clWhite},
-                      ShapeCase{"RoundRectMiddleOfAnEdge", ShapeType::stRoundRect, gfx::clYellow, {50, 0},
-                                gfx::clBlack},
-                      ShapeCase{"RoundRectInside", ShapeType::stRoundRect, gfx::clYellow, {50, 20}, gfx::clYellow}),
+    ::testing::Values(
+        ShapeCase{"RectangleOutlineCorner", ShapeType::stRectangle, gfx::clYellow, {0, 0}, gfx::clBlack},
+        ShapeCase{"RectangleOutlineFarCorner", ShapeType::stRectangle, gfx::clYellow, {100, 40}, gfx::clBlack},
+        ShapeCase{"RectangleInside", ShapeType::stRectangle, gfx::clYellow, {1, 1}, gfx::clYellow},
+        ShapeCase{"RoundRectCornerIsCutAway", ShapeType::stRoundRect, gfx::clBlack, {0, 0}, gfx::clWhite},
+        ShapeCase{"RoundRectMiddleOfAnEdge", ShapeType::stRoundRect, gfx::clYellow, {50, 0}, gfx::clBlack},
+        ShapeCase{"RoundRectInside", ShapeType::stRoundRect, gfx::clYellow, {50, 20}, gfx::clYellow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A form leaves its own colour out under a figure that covers every pixel; where

@@ -4,7 +4,7 @@ namespace dm::ui::test {
 namespace {
 
 class FocusTest : public UiTest {
-protected:
+ protected:
   TestForm form{300, 100};
 
   Button& button(const char* name, int tabOrder) {

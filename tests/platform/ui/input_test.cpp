@@ -6,7 +6,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 class InputTest : public UiTest {
-protected:
+ protected:
   InputTest() : form(200, 100, gfx::clWhite) {
     a.setName("a");
     a.setBounds(10, 10, 50, 40);
@@ -36,24 +36,43 @@ TEST_P(PressReleaseTest, CaptureAndClickFollowTheButton) {
   EXPECT_EQ(log, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, PressReleaseTest,
-    ::testing::Values(
-        PressRelease{"LeftInsideClicksBeforeTheRelease", MouseButton::Left, {20, 20}, {25, 30},
-                     {"a:pressL@10,10", "a:click", "a:releaseL@15,20"}},
-        PressRelease{"LeftReleasedElsewhereGoesToTheCapturingControlWithoutAClick", MouseButton::Left, {20, 20},
-                     {120, 20}, {"a:pressL@10,10", "a:releaseL@110,10"}},
-        PressRelease{"LeftReleasedOffEveryControlStillReachesTheCapture", MouseButton::Left, {20, 20}, {80, 80},
-                     {"a:pressL@10,10", "a:releaseL@70,70"}},
-        PressRelease{"RightInsideHasNoClick", MouseButton::Right, {20, 20}, {21, 21},
-                     {"a:pressR@10,10", "a:releaseR@11,11"}},
-        PressRelease{"RightDoesNotCaptureItsReleaseGoesWhereThePointerIs", MouseButton::Right, {20, 20}, {120, 20},
-                     {"a:pressR@10,10", "b:releaseR@20,10"}},
-        PressRelease{"MiddleDoesNotCaptureEither", MouseButton::Middle, {20, 20}, {120, 20},
-                     {"a:pressM@10,10", "b:releaseM@20,10"}},
-        PressRelease{"MiddleInsideHasNoClick", MouseButton::Middle, {110, 20}, {111, 20},
-                     {"b:pressM@10,10", "b:releaseM@11,10"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, PressReleaseTest,
+                         ::testing::Values(PressRelease{"LeftInsideClicksBeforeTheRelease",
+                                                        MouseButton::Left,
+                                                        {20, 20},
+                                                        {25, 30},
+                                                        {"a:pressL@10,10", "a:click", "a:releaseL@15,20"}},
+                                           PressRelease{"LeftReleasedElsewhereGoesToTheCapturingControlWithoutAClick",
+                                                        MouseButton::Left,
+                                                        {20, 20},
+                                                        {120, 20},
+                                                        {"a:pressL@10,10", "a:releaseL@110,10"}},
+                                           PressRelease{"LeftReleasedOffEveryControlStillReachesTheCapture",
+                                                        MouseButton::Left,
+                                                        {20, 20},
+                                                        {80, 80},
+                                                        {"a:pressL@10,10", "a:releaseL@70,70"}},
+                                           PressRelease{"RightInsideHasNoClick",
+                                                        MouseButton::Right,
+                                                        {20, 20},
+                                                        {21, 21},
+                                                        {"a:pressR@10,10", "a:releaseR@11,11"}},
+                                           PressRelease{"RightDoesNotCaptureItsReleaseGoesWhereThePointerIs",
+                                                        MouseButton::Right,
+                                                        {20, 20},
+                                                        {120, 20},
+                                                        {"a:pressR@10,10", "b:releaseR@20,10"}},
+                                           PressRelease{"MiddleDoesNotCaptureEither",
+                                                        MouseButton::Middle,
+                                                        {20, 20},
+                                                        {120, 20},
+                                                        {"a:pressM@10,10", "b:releaseM@20,10"}},
+                                           PressRelease{"MiddleInsideHasNoClick",
+                                                        MouseButton::Middle,
+                                                        {110, 20},
+                                                        {111, 20},
+                                                        {"b:pressM@10,10", "b:releaseM@11,10"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, MovesGoToTheCapturingControlUntilTheLeftRelease) {
   std::vector<Point> seen;
@@ -68,8 +87,8 @@ TEST_F(InputTest, MovesGoToTheCapturingControlUntilTheLeftRelease) {
 
 TEST_F(InputTest, DoubleClickRaisesDoubleClickBeforeThePressAndNoSecondClick) {
   headless::doubleClick(form, {20, 20});
-  EXPECT_EQ(log, (Log{"a:pressL@10,10", "a:click", "a:releaseL@10,10", "a:dblclick", "a:pressL@10,10",
-                      "a:releaseL@10,10"}));
+  EXPECT_EQ(log,
+            (Log{"a:pressL@10,10", "a:click", "a:releaseL@10,10", "a:dblclick", "a:pressL@10,10", "a:releaseL@10,10"}));
 }
 
 TEST_F(InputTest, TheLaterOverlappingControlGetsThePointer) {
@@ -100,8 +119,8 @@ TEST_F(InputTest, HiddenAndDisabledWindowlessControlsLetThePointerThrough) {
   over.show();
   over.setEnabled(false);
   headless::click(form, {20, 20});
-  EXPECT_EQ(log, (Log{"a:pressL@10,10", "a:click", "a:releaseL@10,10", "a:pressL@10,10", "a:click",
-                      "a:releaseL@10,10"}));
+  EXPECT_EQ(log,
+            (Log{"a:pressL@10,10", "a:click", "a:releaseL@10,10", "a:pressL@10,10", "a:click", "a:releaseL@10,10"}));
 }
 
 TEST_F(InputTest, ADisabledWindowedControlSwallowsThePointer) {

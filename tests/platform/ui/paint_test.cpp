@@ -25,7 +25,7 @@ TEST_F(PaintTest, WindowlessControlsPaintInCreationOrderClippedToTheirRectangles
 
 // A control that paints far beyond its own size: the canvas must clip it.
 class Spiller : public GraphicControl {
-public:
+ public:
   void paint(gfx::Canvas& c) override {
     EXPECT_EQ(c.clipRect().left, 0);
     EXPECT_EQ(c.clipRect().top, 0);
@@ -97,7 +97,7 @@ TEST_F(PaintTest, HiddenControlsAreNotPaintedAndHidingUncoversWhatIsBeneath) {
 
 // A control whose colour can change without scheduling anything.
 class Swatch : public GraphicControl {
-public:
+ public:
   void paint(gfx::Canvas& c) override {
     beneath = c.pixel(0, 0);
     c.fillRect({0, 0, width() / 2, height()}, fill);
@@ -222,7 +222,7 @@ TEST_F(PaintTest, AFormNotShownPresentsNothing) {
 }
 
 class OpaqueProbe : public Probe {
-public:
+ public:
   using Probe::Probe;
   bool opaque() const override { return true; }
 };

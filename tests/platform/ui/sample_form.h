@@ -12,7 +12,7 @@ namespace dm::ui::test {
 // The form that the display test shows on the SDL backend and renders headless:
 // a label and a button that changes the label.
 class SampleForm : public Form {
-public:
+ public:
   SampleForm() {
     setCaption("Drawmaster UI check");
     setBorderStyle(BorderStyle::bsSingle);
@@ -40,7 +40,8 @@ inline void writeDump(const std::filesystem::path& file, int w, int h, const std
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&w), sizeof w);
   out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * sizeof(std::int32_t)));
+  out.write(reinterpret_cast<const char*>(pixels.data()),
+            static_cast<std::streamsize>(pixels.size() * sizeof(std::int32_t)));
 }
 
 inline bool readDump(const std::filesystem::path& file, int& w, int& h, std::vector<std::int32_t>& pixels) {
@@ -48,7 +49,8 @@ inline bool readDump(const std::filesystem::path& file, int& w, int& h, std::vec
   if (!in.read(reinterpret_cast<char*>(&w), sizeof w) || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
   if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
   pixels.resize(static_cast<std::size_t>(w) * h);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4)));
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4)));
 }
 
 }  // namespace dm::ui::test

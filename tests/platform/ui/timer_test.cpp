@@ -4,7 +4,7 @@ namespace dm::ui::test {
 namespace {
 
 class TimerTest : public UiTest {
-protected:
+ protected:
   // Fire times relative to the test's start.
   void record(Timer& t) {
     t.onTimer = [this](Timer&) { fired.push_back(app().now() - start); };

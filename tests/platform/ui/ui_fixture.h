@@ -12,7 +12,7 @@ namespace dm::ui::test {
 
 // Every test runs on the headless backend and leaves no answers or handlers behind.
 class UiTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(headless::use()) << "another UI backend is already in force"; }
   void TearDown() override {
     headless::onModal({});
@@ -22,7 +22,7 @@ protected:
 
 // A shown form of a given client size with a plain background.
 class TestForm : public Form {
-public:
+ public:
   TestForm(int w, int h, gfx::TColor background = gfx::clBtnFace) {
     setColor(background);
     setClientSize(w, h);
@@ -33,7 +33,7 @@ public:
 
 // A windowless control that fills itself with one colour and writes down what reaches it.
 class Probe : public GraphicControl {
-public:
+ public:
   explicit Probe(gfx::TColor fill = gfx::clRed, std::vector<std::string>* log = nullptr) : fill_(fill), log_(log) {}
   void paint(gfx::Canvas& c) override {
     ++paints;
@@ -45,7 +45,7 @@ public:
   void doubleClicked() override { note("dblclick"); }
   int paints = 0;
 
-private:
+ private:
   void note(const char* what, const MouseEvent& e) {
     static const char* names[] = {"L", "R", "M"};
     note(std::string(what) + names[static_cast<int>(e.button)] + "@" + std::to_string(e.pos.x) + "," +
@@ -60,7 +60,7 @@ private:
 
 // The same for a windowed control.
 class WinProbe : public WinControl {
-public:
+ public:
   explicit WinProbe(gfx::TColor fill = gfx::clBlue, std::vector<std::string>* log = nullptr) : fill_(fill), log_(log) {}
   void paint(gfx::Canvas& c) override {
     ++paints;
@@ -71,7 +71,7 @@ public:
   void clicked() override { note("click"); }
   int paints = 0;
 
-private:
+ private:
   void note(const std::string& what) {
     if (log_) log_->push_back(name() + ":" + what);
   }

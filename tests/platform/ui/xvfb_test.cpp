@@ -36,7 +36,8 @@ std::vector<std::int32_t> grab(Display* d, std::uint64_t window, int w, int h) {
 void pumpFor(std::chrono::milliseconds span) {
   const auto start = std::chrono::steady_clock::now();
   app().pumpFor(span.count());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, span - std::chrono::milliseconds(1)) << "the clock counts whole ms";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, span - std::chrono::milliseconds(1))
+      << "the clock counts whole ms";
 }
 
 TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless) {

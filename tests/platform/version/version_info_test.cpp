@@ -158,15 +158,15 @@ TEST(ClientModuleVersion, BlockHasThePublishedLayout) {
   ASSERT_GT(block.size(), 92u);
   auto u16 = [&](std::size_t at) { return block[at] | block[at + 1] << 8; };
   EXPECT_EQ(static_cast<std::size_t>(u16(0)), block.size());  // wLength
-  EXPECT_EQ(u16(2), 52);                                       // wValueLength: the fixed record
-  EXPECT_EQ(u16(4), 0);                                        // wType: binary
+  EXPECT_EQ(u16(2), 52);                                      // wValueLength: the fixed record
+  EXPECT_EQ(u16(4), 0);                                       // wType: binary
   const std::string key = "VS_VERSION_INFO";
   for (std::size_t i = 0; i < key.size(); ++i) {
     EXPECT_EQ(u16(6 + 2 * i), key[i]);
   }
   EXPECT_EQ(u16(6 + 2 * key.size()), 0);
   EXPECT_EQ(word32(block.data(), 40), "feef04bd");  // the record starts on the next 4-byte boundary
-  EXPECT_EQ(u16(92 + 4), 1);                       // StringFileInfo is a text node
+  EXPECT_EQ(u16(92 + 4), 1);                        // StringFileInfo is a text node
   EXPECT_EQ(u16(92 + 6), 'S');
 }
 
