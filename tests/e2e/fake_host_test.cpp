@@ -288,8 +288,9 @@ TEST(FakeHostLoginTest, TerminalTriesALoginAgainWhenTheHostSaysNotNow) {
         if (std::chrono::steady_clock::now() - answered < std::chrono::milliseconds(kWaitMs) && logins > 0)
           tooEarly = true;
         if (++logins > c.notNow || login->secret != "alice-secret-1") break;
-        peer.send(net::LoginRetry{net::RetryReason::Busy, kWaitMs, "the host is busy"});
+        // Taken before sending: the terminal's wait starts when the answer arrives, never earlier.
         answered = std::chrono::steady_clock::now();
+        peer.send(net::LoginRetry{net::RetryReason::Busy, kWaitMs, "the host is busy"});
       }
       peer.send(net::Error{net::ErrorCode::Refused, "taken at last"});
     });
