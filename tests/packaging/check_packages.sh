@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds both Debian packages from a build tree, checks them with lintian, and
 # runs what they hold from a throw-away folder they are unpacked into (never
-# installed): --version, --help, the manual pages, the systemd unit, a short
+# installed): --version, --help, the desktop entry, the manual pages, the systemd unit, a short
 # serve on loopback.   check_packages.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
@@ -25,6 +25,14 @@ root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 host=$root/usr/bin/drawmaster-host terminal=$root/usr/games/drawmaster
 [ "$("$host" --version)" = "drawmaster-host $version" ] || fail "drawmaster-host --version: $("$host" --version)"
+[ "$("$terminal" --version)" = "drawmaster $version" ] || fail "drawmaster --version: $("$terminal" --version)"
+desktop=$root/usr/share/applications/drawmaster.desktop
+desktop-file-validate "$desktop" || fail "the desktop entry is not valid (above)"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
+[ -x "$root/usr/games/${exec_line%% *}" ] || fail "the desktop entry runs '$exec_line', which the package does not hold"
+for size in 32x32 128x128; do
+  [ -s "$root/usr/share/icons/hicolor/$size/apps/drawmaster.png" ] || fail "no $size icon for the desktop entry"
+done
 "$host" serve --help | grep -q -- '--metrics ADDRESS' || fail "drawmaster-host serve --help lacks --metrics"
 "$terminal" --help | grep -q 'drawmaster connect' || fail "drawmaster --help lacks connect"
 
