@@ -1,8 +1,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -13,6 +17,24 @@
 
 namespace dm::ui {
 namespace {
+
+// DM_REPORT_FIRST_FRAME=1: each window says on stderr when its first frame is
+// on the screen (CLOCK_MONOTONIC), so a benchmark outside can time the start.
+bool reportFirstFrames() {
+  static const bool on = [] {
+    const char* v = std::getenv("DM_REPORT_FIRST_FRAME");
+    return v && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
+void reportFirstFrame(SDL_Window* window, int width, int height) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long us = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  std::fprintf(stderr, "dm::ui: first frame of \"%s\" (%dx%d) at %lld us\n", SDL_GetWindowTitle(window), width, height,
+               us);
+}
 
 class SdlWindow final : public NativeWindow {
  public:
@@ -57,11 +79,15 @@ class SdlWindow final : public NativeWindow {
     // After SDL's own border hint, which it would otherwise replace.
     setMotifHints(style, icons);
   }
+  // SDL waits for the window to be mapped before it returns.
   void show() override {
-    if (window_) SDL_ShowWindow(window_);
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    shown_ = true;
   }
   void hide() override {
     if (window_) SDL_HideWindow(window_);
+    shown_ = false;
   }
   void raise() override {
     if (window_) SDL_RaiseWindow(window_);
@@ -84,7 +110,12 @@ class SdlWindow final : public NativeWindow {
   void flip() {
     if (!texture_) return;
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    // The window surface's update ends with an XSync: the server has the frame.
     SDL_RenderPresent(renderer_);
+    if (shown_ && !reported_ && reportFirstFrames()) {
+      reported_ = true;
+      reportFirstFrame(window_, w_, h_);
+    }
   }
 
   SDL_Window* window() const { return window_; }
@@ -150,6 +181,8 @@ class SdlWindow final : public NativeWindow {
   Uint32 id_ = 0;
   int w_ = 0;
   int h_ = 0;
+  bool shown_ = false;
+  bool reported_ = false;
 };
 
 Modifiers modifiers(Uint16 mod) {

@@ -1,0 +1,40 @@
+// The yardstick of bench_e2e: the least SDL needs to put one frame of a window
+// on an X screen, shown the way the platform layer shows its windows (the same
+// hints, the software renderer, a streaming texture the terminal window's size).
+// Says when the frame is there in the line the platform layer writes for
+// DM_REPORT_FIRST_FRAME, then ends.
+#include <SDL.h>
+#include <time.h>
+
+#include <cstdio>
+#include <vector>
+
+int main() {
+  constexpr int kWidth = 460, kHeight = 246;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "bare_sdl_window: no display: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("bare SDL window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                                        kHeight, SDL_WINDOW_SHOWN);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Texture* texture =
+      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+               : nullptr;
+  if (!texture) {
+    std::fprintf(stderr, "bare_sdl_window: cannot show a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  const std::vector<Uint32> pixels(kWidth * kHeight, 0xff1e6b3c);
+  SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "dm::ui: first frame of \"bare SDL window\" (%dx%d) at %lld us\n", kWidth, kHeight,
+               static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+  SDL_Quit();
+  return 0;
+}
