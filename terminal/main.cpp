@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/project_version.h"
+#include "platform/gfx/font.h"
 #include "platform/settings/secret_file.h"
+#include "platform/sound/sound.h"
 #include "platform/ui/ui.h"
 #include "terminal/display_scale.h"
 #include "terminal/host_address.h"
@@ -61,6 +63,8 @@ std::optional<std::string> chooseDisplay() {
   if ((!display || !*display) && (!wayland || !*wayland)) return kNoDisplay;
   dm::ui::selectBackend(dm::ui::BackendKind::Sdl);
   if (dm::ui::app().backendKind() != dm::ui::BackendKind::Sdl) return kNoDisplay;
+  // The game's first sound comes much later: the device search runs meanwhile.
+  dm::snd::prepare();
   return std::nullopt;
 }
 
@@ -161,7 +165,11 @@ int runSession(const Attempt& attempt, const Settings& settings) {
   for (bool retry = true; retry;) {
     retry = false;
     std::string error;
+    // The window paints while an attempt is made ready (a private host
+    // starting) but is not closed from under it.
+    window.onClose = [](dm::ui::Form&, dm::ui::CloseAction& action) { action = dm::ui::CloseAction::caNone; };
     auto options = attempt(error);
+    window.onClose = nullptr;
     if (!options) {
       // Something on this computer: said in the window too, when a player is there to read it.
       const int status = fatal(error);
@@ -221,23 +229,38 @@ int connectCommand(const std::vector<std::string>& positional, const Settings& s
       settings);
 }
 
+// Waits for the private host with the UI loop running, so the window paints
+// and answers meanwhile; false and `error` when the host did not start.
+bool awaitStart(PrivateHost& host, std::string& error) {
+  host.whenStarted([] { dm::ui::app().post([] {}); });
+  dm::ui::app().pumpUntil([&] { return !host.starting(); });
+  error = host.error();
+  return error.empty();
+}
+
 int playCommand(const std::vector<std::string>& positional, const Settings& settings) {
   if (!positional.empty()) return usageError("play takes no argument '" + positional[0] + "'");
+  const std::string program = findHostProgram(settings.hostProgram);
+  const PrivateHostOptions hostOptions{program, settings.playDataDir, localHandle(settings.user)};
+  // The first host starts while the display and the window come up; each
+  // retry has a private host of its own, started afresh.
+  std::unique_ptr<PrivateHost> host = program.empty() ? nullptr : PrivateHost::launch(hostOptions);
   if (auto problem = chooseDisplay()) return fatal(*problem);
-  // Each attempt has a private host of its own, started afresh.
-  std::unique_ptr<PrivateHost> host;
+  bool first = true;
   return runSession(
       [&](std::string& error) -> std::optional<SessionOptions> {
-        host.reset();
-        const std::string program = findHostProgram(settings.hostProgram);
         if (program.empty()) {
           error = settings.hostProgram.empty()
                       ? "cannot find drawmaster-host beside drawmaster: build it, or give --host-program PATH"
                       : "--host-program " + settings.hostProgram + " is not an executable file";
           return std::nullopt;
         }
-        host = PrivateHost::start({program, settings.playDataDir, localHandle(settings.user)}, error);
-        if (!host) return std::nullopt;
+        if (!first) {
+          host.reset();
+          host = PrivateHost::launch(hostOptions);
+        }
+        first = false;
+        if (!awaitStart(*host, error)) return std::nullopt;
         SessionOptions o;
         o.host = host->address();
         o.port = host->port();
@@ -279,5 +302,7 @@ int main(int argc, char** argv) {
   Settings settings;
   if (auto problem = buildSettings(line, settings)) return usageError(*problem);
   const std::vector<std::string> positional(line.words.begin() + 1, line.words.end());
+  // Read while the display opens: the window's first frame needs its fonts.
+  dm::gfx::prepareFonts();
   return command == "connect" ? connectCommand(positional, settings) : playCommand(positional, settings);
 }

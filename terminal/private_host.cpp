@@ -152,53 +152,97 @@ std::string localHandle(const std::string& loginName) {
   return out.empty() ? "player" : out;
 }
 
-std::unique_ptr<PrivateHost> PrivateHost::start(const PrivateHostOptions& options, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(options.dataDir, ec);
-  std::unique_ptr<PrivateHost> host(new PrivateHost);
-  host->handle_ = options.handle;
-  host->logPath_ = options.dataDir + "/host.log";
-  int logFd = ::open(host->logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (logFd < 0) {
-    error = "cannot write the private host's log " + host->logPath_ + ": " + std::strerror(errno);
-    return nullptr;
+std::unique_ptr<PrivateHost> PrivateHost::launch(PrivateHostOptions options) {
+  std::unique_ptr<PrivateHost> host(new PrivateHost(std::move(options)));
+  host->keeper_ = std::jthread([h = host.get()](std::stop_token stop) { h->keep(stop); });
+  return host;
+}
+
+PrivateHost::PrivateHost(PrivateHostOptions options)
+    : options_(std::move(options)), handle_(options_.handle), logPath_(options_.dataDir + "/host.log") {}
+
+void PrivateHost::keep(const std::stop_token& stopping) {
+  std::string error;
+  const bool up = start(error);
+  std::function<void()> notify;
+  {
+    std::lock_guard lock(mutex_);
+    starting_ = false;
+    error_ = std::move(error);
+    notify = std::move(onStarted_);
   }
-  pid_t init = spawn({options.program, "init", "--data", options.dataDir}, logFd, -1);
+  if (notify) notify();
+  if (up) {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, stopping, [] { return false; });
+  }
+  stop();
+}
+
+void PrivateHost::whenStarted(std::function<void()> onStarted) {
+  std::lock_guard lock(mutex_);
+  if (starting_) onStarted_ = std::move(onStarted);
+}
+
+bool PrivateHost::starting() const {
+  std::lock_guard lock(mutex_);
+  return starting_;
+}
+
+std::string PrivateHost::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+bool PrivateHost::start(std::string& error) {
+  std::error_code ec;
+  fs::create_directories(options_.dataDir, ec);
+  int logFd = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (logFd < 0) {
+    error = "cannot write the private host's log " + logPath_ + ": " + std::strerror(errno);
+    return false;
+  }
+  pid_t init = spawn({options_.program, "init", "--data", options_.dataDir}, logFd, -1);
   if (init < 0 || waitExit(init) != 0) {
     ::close(logFd);
-    error = "the private host could not prepare " + options.dataDir + ": " + lastLogLine(host->logPath_);
-    return nullptr;
+    error = "the private host could not prepare " + options_.dataDir + ": " + lastLogLine(logPath_);
+    return false;
   }
-  host->token_ = randomToken();
-  auto tokenFile = writeTokenFile(host->token_, host->handle_, error);
+  token_ = randomToken();
+  auto tokenFile = writeTokenFile(token_, handle_, error);
   if (!tokenFile) {
     ::close(logFd);
-    return nullptr;
+    return false;
   }
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) {
     ::close(logFd);
     error = std::string("cannot start the private host: ") + std::strerror(errno);
-    return nullptr;
+    return false;
   }
-  host->pid_ = spawn({options.program, "serve", "--listen", "127.0.0.1:0", "--data", options.dataDir, "--token-file",
-                      *tokenFile, "--ready-fd", std::to_string(kReadyFd)},
-                     logFd, ready[1]);
+  pid_ = spawn({options_.program, "serve", "--listen", "127.0.0.1:0", "--data", options_.dataDir, "--token-file",
+                *tokenFile, "--ready-fd", std::to_string(kReadyFd)},
+               logFd, ready[1]);
   ::close(ready[1]);
   ::close(logFd);
-  auto port = host->pid_ > 0 ? readReadyPort(ready[0]) : std::nullopt;
+  auto port = pid_ > 0 ? readReadyPort(ready[0]) : std::nullopt;
   ::close(ready[0]);
   fs::remove_all(fs::path(*tokenFile).parent_path(), ec);
   if (!port) {
-    error = "the private host did not start: " + lastLogLine(host->logPath_);
-    return nullptr;
+    error = "the private host did not start: " + lastLogLine(logPath_);
+    return false;
   }
-  host->port_ = *port;
-  return host;
+  port_ = *port;
+  return true;
 }
 
 PrivateHost::~PrivateHost() {
+  keeper_.request_stop();
+  keeper_.join();
   if (!token_.empty()) sodium_memzero(token_.data(), token_.size());
+}
+
+void PrivateHost::stop() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   for (int i = 0; i < 50; ++i) {

@@ -24,4 +24,6 @@ std::string Font::resolvedFamily() const {
   return face ? face->family() : std::string();
 }
 
+void prepareFonts() { detail::startReadingConfig(); }
+
 }  // namespace dm::gfx

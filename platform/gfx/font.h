@@ -42,4 +42,9 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
+// Starts reading the machine's font configuration on a thread of its own, so a
+// program can do other work (open its display) meanwhile; the first text
+// measured or drawn waits for it. Optional: text works without it.
+void prepareFonts();
+
 }  // namespace dm::gfx

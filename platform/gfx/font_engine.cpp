@@ -8,6 +8,8 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace dm::gfx::detail {
@@ -45,12 +47,33 @@ FT_Library library() {
   return lib;
 }
 
-// Our own configuration, loaded once; released at exit, since fontconfig frees
-// parts of what it parsed only when its configuration is destroyed.
-FcConfig* fontConfig() {
-  static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfigAndFonts(), &FcConfigDestroy);
-  return config.get();
+// Our own configuration, read once on a thread of its own so that it overlaps
+// whatever the program does before its first text; released at exit, since
+// fontconfig frees parts of what it parsed only when its configuration is
+// destroyed.
+class ConfigLoad {
+ public:
+  ConfigLoad() : reader_([this] { config_ = FcInitLoadConfigAndFonts(); }) {}
+  ~ConfigLoad() {
+    if (FcConfig* c = get()) FcConfigDestroy(c);
+  }
+  FcConfig* get() {
+    std::call_once(joined_, [this] { reader_.join(); });
+    return config_;
+  }
+
+ private:
+  FcConfig* config_ = nullptr;
+  std::once_flag joined_;
+  std::thread reader_;  // last: it starts once the rest exists
+};
+
+ConfigLoad& configLoad() {
+  static ConfigLoad load;
+  return load;
 }
+
+FcConfig* fontConfig() { return configLoad().get(); }
 
 struct FaceFile {
   std::string path;
@@ -135,6 +158,8 @@ int SizedFace::textWidth(std::string_view text) {
   for (char c : text) w += glyph(static_cast<unsigned char>(c)).advance;
   return w;
 }
+
+void startReadingConfig() { configLoad(); }
 
 std::string lookupFamily(std::string_view requested) {
   static const std::map<std::string, std::string> aliases = {

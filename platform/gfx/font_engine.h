@@ -49,6 +49,10 @@ class SizedFace {
 // be found at all. The pointer stays valid until the process ends.
 SizedFace* sizedFace(const Font& font);
 
+// Starts reading the font configuration and caches on their own thread; the
+// first face looked up waits for them.
+void startReadingConfig();
+
 // The family that a requested name is looked up as (aliases such as "Arial").
 std::string lookupFamily(std::string_view requested);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/clock/clock.h"
 #include "platform/sound/recording_player.h"
@@ -20,6 +21,8 @@ struct Service {
     std::optional<WaveInfo> info;
   };
   std::map<std::string, Loaded, std::less<>> sounds;
+  // Last: joined before the player it makes goes.
+  std::jthread opening;
 };
 
 Service& service() {
@@ -38,6 +41,7 @@ BackendKind defaultKind() {
 
 Player& player() {
   auto& s = service();
+  if (s.opening.joinable()) s.opening.join();
   if (!s.player) {
     if (!s.chosen) s.chosen = defaultKind();
     if (*s.chosen == BackendKind::Sdl) {
@@ -57,6 +61,13 @@ bool selectBackend(BackendKind kind) {
   auto& s = service();
   if (!s.chosen) s.chosen = kind;
   return *s.chosen == kind;
+}
+
+void prepare() {
+  auto& s = service();
+  if (s.player || s.opening.joinable()) return;
+  if (!s.chosen) s.chosen = defaultKind();
+  if (*s.chosen == BackendKind::Sdl) s.opening = std::jthread([&s] { s.player = std::make_unique<SdlPlayer>(); });
 }
 
 BackendKind backendKind() {

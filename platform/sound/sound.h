@@ -36,6 +36,12 @@ enum class BackendKind { Sdl, Recording };
 bool selectBackend(BackendKind kind);
 BackendKind backendKind();
 
+// Opens the sound device on a thread of its own, so that the slow search for a
+// device (seconds where a sound server does not answer) overlaps other work;
+// the first sound waits for it. Call after the UI backend is chosen (it
+// decides the sound backend) and once SDL's video has started. Optional.
+void prepare();
+
 // What the recording backend saw of one play() call.
 struct PlayRecord {
   std::string name;  // as given to play()
