@@ -91,6 +91,13 @@ std::string spread(const std::vector<double>& v, const char* unit) {
   return text;
 }
 
+// "ratio M WHAT, median of N rounds (LO-HI) (target <= T x)": the line ./run bench collects.
+void printRatio(const std::vector<double>& perRound, const char* what, double target) {
+  const auto [lo, hi] = std::minmax_element(perRound.begin(), perRound.end());
+  std::printf("ratio %.2f %s, median of %zu rounds (%.2f-%.2f) (target <= %.1fx)\n", median(perRound), what,
+              perRound.size(), *lo, *hi, target);
+}
+
 int roundsFrom(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--rounds") return std::max(1, std::atoi(argv[i + 1]));
@@ -159,11 +166,7 @@ int main(int argc, char** argv) {
     if (!game[i].empty()) std::printf(", game window %s", spread(game[i], " ms").c_str());
     std::printf("\n");
   }
-  std::printf("ratio %.2f drawmaster connect / bare SDL window, start to first frame, per round %s (target <= 1.2x)\n",
-              median(ratio[1]), spread(ratio[1], "x").c_str());
-  std::printf(
-      "ratio %.2f drawmaster play (cache warm) / bare SDL window, start to first frame, per round %s "
-      "(target <= 1.5x)\n",
-      median(ratio[2]), spread(ratio[2], "x").c_str());
+  printRatio(ratio[1], "drawmaster connect / bare SDL window, start to first frame", 1.2);
+  printRatio(ratio[2], "drawmaster play (cache warm) / bare SDL window, start to first frame", 1.5);
   return 0;
 }

@@ -4,6 +4,8 @@
 // server and saved as artefacts.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "tests/common/temp_dir.h"
 #include "tests/dealdesk/plug/x_window.h"
 #include "tests/e2e/display_run.h"
+#include "tests/e2e/loopback_world.h"
 
 namespace dm::test {
 namespace {
@@ -78,6 +81,47 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
   play.tell("go");
   EXPECT_EQ(play.wait(30s), 0) << play.err();
   EXPECT_NE(play.err().find("client files delivered"), std::string::npos) << play.err();
+}
+
+long long monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The times (CLOCK_MONOTONIC, ms) of the "first frame of" lines the windows
+// write with DM_REPORT_FIRST_FRAME=1, in the order they came.
+std::vector<long long> firstFramesIn(const std::string& err) {
+  std::vector<long long> at;
+  for (const auto& line : linesStartingWith(err, "dm::ui: first frame of ")) {
+    const auto mark = line.rfind(" at ");
+    if (mark != std::string::npos) at.push_back(std::atoll(line.c_str() + mark + 4) / 1000);
+  }
+  return at;
+}
+
+// The private host starts beside the window: with a host that takes seconds
+// to listen, the terminal's window is on the screen long before, and the game
+// window comes once the host is there.
+TEST(XvfbPlayTest, TheWindowIsShownWhileASlowPrivateHostIsStillStarting) {
+  const char* display = std::getenv("DM_XVFB_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set: run under ./run test, which starts Xvfb";
+  constexpr long long kHostDelayMs = 3000;
+  TempDir dir;
+  const fs::path slowHost = dir.path() / "slow-host";
+  std::ofstream(slowHost) << "#!/bin/sh\n[ \"$1\" = serve ] && sleep " << kHostDelayMs / 1000 << "\nexec "
+                          << DM_HOST_PROGRAM << " \"$@\"\n";
+  fs::permissions(slowHost, fs::perms::owner_all);
+  const fs::path script = dir.path() / "play.script";
+  std::ofstream(script) << "wait game\nquit\n";
+  const long long start = monotonicMs();
+  auto play = startOnDisplay({"play", "--script", script.string(), "--host-program", slowHost.string()}, display,
+                             dir.path(), {{"DM_REPORT_FIRST_FRAME", "1"}});
+  ASSERT_EQ(play->wait(60s), 0) << play->err();
+  const auto frames = firstFramesIn(play->err());
+  ASSERT_EQ(frames.size(), 2u) << play->err();
+  EXPECT_LT(frames[0] - start, kHostDelayMs) << "the terminal's window waited for the host";
+  EXPECT_GE(frames[1] - start, kHostDelayMs) << "the game window came before the host could listen";
 }
 
 }  // namespace
