@@ -1,5 +1,9 @@
 #include "host/account_name.h"
 
+#include <algorithm>
+
+#include "net/printable.h"
+
 namespace dm::host {
 
 std::optional<std::string> accountNameProblem(std::string_view name) {
@@ -7,9 +11,7 @@ std::optional<std::string> accountNameProblem(std::string_view name) {
   if (name.size() > kMaxAccountName) {
     return "an account name has at most " + std::to_string(kMaxAccountName) + " characters";
   }
-  for (char c : name) {
-    if (c < 0x20 || c > 0x7E) return "an account name takes printable ASCII characters only";
-  }
+  if (!std::ranges::all_of(name, net::isPrintable)) return "an account name takes printable ASCII characters only";
   if (name.front() == ' ' || name.back() == ' ') return "an account name may not begin or end with a blank";
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "host/log.h"
 #include "host/result_writer.h"
+#include "net/printable.h"
 #include "platform/res/dialog_template.h"
 #include "platform/res/resources.h"
 
@@ -31,7 +32,8 @@ constexpr std::size_t kDropsPerTurn = 32;
 // A bare file name: no folder part, not "." or "..", nothing unprintable.
 bool isBareName(const std::string& name) {
   if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '/' && c != '\\'; });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return net::isPrintable(c) && c != ' ' && c != '/' && c != '\\'; });
 }
 
 std::string boundedText(const char* text, std::size_t max) {

@@ -1,7 +1,10 @@
 #include "host/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+
+#include "net/printable.h"
 
 namespace dm::host {
 
@@ -14,23 +17,17 @@ std::string workerField;
 void setLogWorker(unsigned number) { workerField = " worker=" + std::to_string(number); }
 
 std::string logfmtValue(std::string_view value) {
-  bool bare = !value.empty();
+  const bool bare = !value.empty() && std::ranges::all_of(value, [](char c) {
+    return net::isPrintable(c) && c != ' ' && c != '=' && c != '"' && c != '\\';
+  });
+  if (bare) return std::string(value);
   std::string quoted = "\"";
   for (char c : value) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u > 0x7E) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-      quoted.append(escaped);
-      bare = false;
-      continue;
-    }
     if (c == '"' || c == '\\') quoted.push_back('\\');
-    if (c == ' ' || c == '=' || c == '"' || c == '\\') bare = false;
-    quoted.push_back(c);
+    net::appendPrintable(quoted, c);
   }
-  if (bare) return quoted.substr(1);
-  return quoted + "\"";
+  quoted.push_back('"');
+  return quoted;
 }
 
 void logLine(std::string_view line, std::initializer_list<LogField> fields) {

@@ -20,7 +20,8 @@ void logLine(std::string_view line, std::initializer_list<LogField> fields = {})
 
 // A value as logfmt writes it: bare when it is a plain word, else quoted with
 // '"' and '\' escaped; every byte outside printable ASCII is written as \xNN
-// (and quoted), so a peer's text can neither forge a line nor pass for other text.
+// (net::printable, and quoted), so a peer's text can neither forge a line nor
+// pass for other text.
 std::string logfmtValue(std::string_view value);
 // Names this process as worker `number` of a pool: its lines carry worker=N.
 void setLogWorker(unsigned number);
