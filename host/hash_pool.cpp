@@ -44,10 +44,10 @@ void HashPool::runBest() {
   averageMillis_ = 0.8 * averageMillis_ + 0.2 * took;
 }
 
-HashPool::Millis HashPool::expectedWait() {
+std::chrono::milliseconds HashPool::expectedWait() {
   std::lock_guard lock(mutex_);
   double rounds = static_cast<double>(queued_.size() + running_) / static_cast<double>(threads_) + 1;
-  return Millis(static_cast<long long>(rounds * averageMillis_) + 1);
+  return std::chrono::milliseconds(static_cast<long long>(rounds * averageMillis_) + 1);
 }
 
 }  // namespace dm::host

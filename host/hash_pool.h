@@ -21,8 +21,6 @@ namespace dm::host {
 
 class HashPool {
  public:
-  using Millis = std::chrono::milliseconds;
-
   struct Job {
     int weight = 0;                    // recent attempts of the job's address; fewer runs first
     std::function<void()> run;         // [pool-thread]
@@ -36,7 +34,7 @@ class HashPool {
   // no more weight than it. A job it pushes out hears turnedAway before this returns.
   bool submit(Job job);
   // About how long a job queued now would wait until it has run.
-  Millis expectedWait();
+  std::chrono::milliseconds expectedWait();
   std::size_t maxQueued() const { return maxQueued_; }
 
  private:

@@ -4,7 +4,8 @@
 
 namespace dm::term {
 
-std::optional<LoginRetry::Millis> LoginRetry::answered(Millis now, const net::LoginRetry& answer) {
+std::optional<std::chrono::milliseconds> LoginRetry::answered(std::chrono::milliseconds now,
+                                                              const net::LoginRetry& answer) {
   ++state_.tries;
   state_.text = answer.text;
   if (state_.tries > maxTries_) {
@@ -12,7 +13,7 @@ std::optional<LoginRetry::Millis> LoginRetry::answered(Millis now, const net::Lo
     changed();
     return std::nullopt;
   }
-  Millis wait = std::clamp(Millis(answer.retryAfterMs), kShortest, kLongest);
+  std::chrono::milliseconds wait = std::clamp(std::chrono::milliseconds(answer.retryAfterMs), kShortest, kLongest);
   state_.waiting = true;
   state_.retryAt = now + wait;
   changed();

@@ -16,26 +16,25 @@ namespace dm::term {
 
 class LoginRetry {
  public:
-  using Millis = std::chrono::milliseconds;
   // A host older than LoginRetry answers a busy login with LoginResult Busy
   // and no time: the terminal waits this long.
-  static constexpr Millis kBusyWithoutTime{1000};
+  static constexpr std::chrono::milliseconds kBusyWithoutTime{1000};
   // The host's time is taken, within these bounds.
-  static constexpr Millis kShortest{50};
-  static constexpr Millis kLongest{60000};
+  static constexpr std::chrono::milliseconds kShortest{50};
+  static constexpr std::chrono::milliseconds kLongest{60000};
 
   struct State {
-    bool waiting = false;  // a try is due at `retryAt`, or out and not yet answered
-    int tries = 0;         // answers "not now" so far
-    Millis retryAt{0};     // on the UI clock
-    std::string text;      // the host's line
+    bool waiting = false;                  // a try is due at `retryAt`, or out and not yet answered
+    int tries = 0;                         // answers "not now" so far
+    std::chrono::milliseconds retryAt{0};  // on the UI clock
+    std::string text;                      // the host's line
   };
 
   explicit LoginRetry(int maxTries = 20) : maxTries_(maxTries) {}
 
   // The host said "not now" at `now`: the wait before the next try, or
   // nothing when the tries are used up.
-  std::optional<Millis> answered(Millis now, const net::LoginRetry& answer);
+  std::optional<std::chrono::milliseconds> answered(std::chrono::milliseconds now, const net::LoginRetry& answer);
   // The host has judged the login at last (accepted or refused).
   void settled();
   const State& state() const { return state_; }

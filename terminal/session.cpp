@@ -226,7 +226,7 @@ void Session::onLoginResult(const net::LoginResult& result) {
 
 void Session::onLoginRetry(const net::LoginRetry& retry) {
   if (phase_ != Phase::LoggingIn) return refuse("the host sent a login retry out of turn");
-  auto wait = loginRetry_.answered(LoginRetry::Millis(ui::app().now()), retry);
+  auto wait = loginRetry_.answered(std::chrono::milliseconds(ui::app().now()), retry);
   if (!wait) {
     return fail("login refused: " + retry.text + ", still after " + std::to_string(loginRetry_.maxTries()) + " tries",
                 Trouble::HostBusy);

@@ -13,7 +13,7 @@ namespace dm::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 enum class Step { Connecting, Hello, Login, Manifest, Start, Open, Ready, Failed, Closed };
 
@@ -35,7 +35,7 @@ struct LoadCaller {
   std::uint32_t instance = 0;
   net::Bytes request;
   bool awaiting = false;
-  Clock::time_point sentAt;
+  SteadyClock::time_point sentAt;
   std::unique_ptr<asio::steady_timer> retry;
 };
 
@@ -73,13 +73,13 @@ class LoadClient::Shard {
     return result.get();
   }
 
-  void startDriving(double perSecond, Clock::time_point until) {
+  void startDriving(double perSecond, SteadyClock::time_point until) {
     rtts_.clear();
     answered_ = 0;
     until_ = until;
     closedLoop_ = perSecond <= 0;
     periodMs_ = closedLoop_ ? 1 : std::max<std::size_t>(1, static_cast<std::size_t>(1000.0 / perSecond + 0.5));
-    driveStart_ = Clock::now();
+    driveStart_ = SteadyClock::now();
     lastMs_ = 0;
     driving_ = true;
     if (closedLoop_) {
@@ -234,14 +234,14 @@ class LoadClient::Shard {
   void sendRequest(LoadCaller& c) {
     if (c.step != Step::Ready || c.awaiting) return;
     c.awaiting = true;
-    c.sentAt = Clock::now();
+    c.sentAt = SteadyClock::now();
     sendRaw(c, c.request);
   }
 
   void answered(LoadCaller& c) {
     if (!c.awaiting) return;
     c.awaiting = false;
-    auto now = Clock::now();
+    auto now = SteadyClock::now();
     if (!driving_) return;
     rtts_.push_back(
         static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - c.sentAt).count()));
@@ -252,7 +252,7 @@ class LoadClient::Shard {
   // Each caller sends once in its period, at the millisecond its index gives it.
   void tick() {
     if (!driving_) return;
-    auto now = Clock::now();
+    auto now = SteadyClock::now();
     auto ms =
         static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - driveStart_).count());
     for (; lastMs_ < ms; ++lastMs_) {
@@ -277,7 +277,7 @@ class LoadClient::Shard {
   bool closedLoop_ = false;
   std::size_t periodMs_ = 1;
   std::size_t lastMs_ = 0;
-  Clock::time_point driveStart_, until_;
+  SteadyClock::time_point driveStart_, until_;
   std::vector<std::uint32_t> rtts_;
   std::uint64_t answered_ = 0;
 };
@@ -308,10 +308,10 @@ std::size_t LoadClient::failed() const {
 }
 
 double LoadClient::addCallers(std::size_t count, std::size_t inFlight, std::chrono::seconds limit) {
-  auto start = Clock::now();
+  auto start = SteadyClock::now();
   auto deadline = start + limit;
   std::size_t target = total_ + count;
-  while (Clock::now() < deadline) {
+  while (SteadyClock::now() < deadline) {
     std::size_t settled = ready() + failed();
     while (total_ < target && total_ - settled < inFlight) {
       shards_[shardOf(total_)]->add(total_);
@@ -320,12 +320,12 @@ double LoadClient::addCallers(std::size_t count, std::size_t inFlight, std::chro
     if (settled >= target) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
   return ready() + failed() >= target && failed() == 0 ? seconds : -seconds;
 }
 
 Percentiles LoadClient::drive(double perSecond, std::chrono::milliseconds duration, std::uint64_t* answered) {
-  auto until = Clock::now() + duration;
+  auto until = SteadyClock::now() + duration;
   for (auto& s : shards_) s->call([&] { s->startDriving(perSecond, until); });
   std::this_thread::sleep_for(duration + std::chrono::milliseconds(200));
   std::vector<std::uint32_t> all;

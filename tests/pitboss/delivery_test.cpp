@@ -15,7 +15,7 @@ struct Handed {
   bool operator==(const Handed&) const = default;
 };
 
-class Delivery : public PitbossTest {
+class ClientFiles : public PitbossTest {
  protected:
   Handed next(uint32_t inst) {
     char name[13], name2[13];
@@ -29,7 +29,7 @@ class Delivery : public PitbossTest {
   }
 };
 
-TEST_F(Delivery, NineCallsHandOutEveryFileOnceWithCpvp1Sixth) {
+TEST_F(ClientFiles, NineCallsHandOutEveryFileOnceWithCpvp1Sixth) {
   start(1);
   const std::vector<std::string> order = {"dealdesk.dll", "cpvp2.wav", "cpvp3.wav", "cpvp4.wav",
                                           "cpvp5.wav",    "cpvp1.wav", "cpvp6.wav", "cpvp7.wav"};
@@ -38,7 +38,7 @@ TEST_F(Delivery, NineCallsHandOutEveryFileOnceWithCpvp1Sixth) {
   EXPECT_EQ(next(1), (Handed{0, "", ""}));
 }
 
-TEST_F(Delivery, TwoInstancesHandOutIndependently) {
+TEST_F(ClientFiles, TwoInstancesHandOutIndependently) {
   start(1);
   for (int i = 0; i < 8; ++i) next(1);
   start(2);
@@ -47,14 +47,14 @@ TEST_F(Delivery, TwoInstancesHandOutIndependently) {
   EXPECT_EQ(next(2).name, "cpvp2.wav");
 }
 
-TEST_F(Delivery, MeasuringBetweenHandOutsChangesNothingAboutWhatComesNext) {
+TEST_F(ClientFiles, MeasuringBetweenHandOutsChangesNothingAboutWhatComesNext) {
   start(1);
   next(1);
   PLUGDLLSIZE(1);
   EXPECT_EQ(next(1).name, "cpvp2.wav");
 }
 
-TEST_F(Delivery, TotalIsTheSumOfWhatIsThereMeasuredEveryCall) {
+TEST_F(ClientFiles, TotalIsTheSumOfWhatIsThereMeasuredEveryCall) {
   start(1);
   EXPECT_EQ(PLUGDLLSIZE(1), 0u) << "no files";
   makeFile("dealdesk.dll", 4321);
@@ -70,14 +70,14 @@ TEST_F(Delivery, TotalIsTheSumOfWhatIsThereMeasuredEveryCall) {
   EXPECT_EQ(PLUGDLLSIZE(1), total - 401) << "one removed";
 }
 
-TEST_F(Delivery, ADirectoryInPlaceOfAFileCountsNothing) {
+TEST_F(ClientFiles, ADirectoryInPlaceOfAFileCountsNothing) {
   start(1);
   std::filesystem::create_directory(dir.file("cpvp3.wav"));
   makeFile("cpvp1.wav", 10);
   EXPECT_EQ(PLUGDLLSIZE(1), 10u);
 }
 
-TEST_F(Delivery, NamedPipeInPlaceOfAFileCountsNothingWithoutWaitingForAWriter) {
+TEST_F(ClientFiles, NamedPipeInPlaceOfAFileCountsNothingWithoutWaitingForAWriter) {
   start(1);
   const NamedPipe pipe(dir.file("cpvp6.wav"));
   ASSERT_TRUE(pipe.ok());
@@ -87,7 +87,7 @@ TEST_F(Delivery, NamedPipeInPlaceOfAFileCountsNothingWithoutWaitingForAWriter) {
   EXPECT_EQ(total, 25u);
 }
 
-TEST_F(Delivery, WithoutPlugTypeThereIsNothingToHandOut) {
+TEST_F(ClientFiles, WithoutPlugTypeThereIsNothingToHandOut) {
   EXPECT_EQ(PLUGDLLSIZE(9), 0u);
   EXPECT_EQ(next(9), (Handed{0, "", ""}));
 }
