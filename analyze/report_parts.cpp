@@ -17,19 +17,6 @@ std::string holdText(const THand& hand, HoldMask mask) {
   return text;
 }
 
-std::string heldCardsText(const THand& hand, HoldMask mask) {
-  std::string text;
-  for (int position = 0; position < kHandSize; ++position) {
-    if (mask >> position & 1) {
-      if (!text.empty()) {
-        text.push_back(' ');
-      }
-      text += cardName(hand[position]);
-    }
-  }
-  return text.empty() ? "nothing" : text;
-}
-
 std::string_view lineCode(int line) {
   static constexpr std::array<std::string_view, kLines> kCodes = {"RF", "SF", "4K", "FH", "FL",
                                                                   "ST", "3K", "2P", "JB", "--"};

@@ -13,8 +13,6 @@ namespace dm::analyze {
 
 // The hand with discarded positions as "--": "AS KS QS JS --".
 std::string holdText(const THand& hand, HoldMask mask);
-// The held cards only, or "nothing".
-std::string heldCardsText(const THand& hand, HoldMask mask);
 // Two or three letters per line for narrow columns ("RF", "4K", "JB").
 std::string_view lineCode(int line);
 // {"numerator": "…", "denominator": "…", "value": …}, the integers as strings

@@ -37,9 +37,6 @@ void Admission::leaveWaiting() {
 ConnectionGate::ConnectionGate(asio::io_context& io, ConnectionLimits limits, Log log)
     : io_(io), limits_(limits), log_(std::move(log)), counts_(std::make_shared<Admission::Counts>()) {}
 
-std::size_t ConnectionGate::total() const { return counts_->total; }
-std::size_t ConnectionGate::waiting() const { return counts_->waiting.size(); }
-
 // Closes the oldest link still waiting to log in. It leaves the waiting list
 // at once but stays counted in total and per address until it is gone, so the
 // total may run over by the links being closed; the close itself runs later,

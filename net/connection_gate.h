@@ -66,10 +66,6 @@ class ConnectionGate {
   // A place for a link from `address` (no port), or null with `why` set.
   std::shared_ptr<Admission> admit(const std::string& address, std::string& why);
 
-  std::size_t total() const;
-  std::size_t waiting() const;
-  const ConnectionLimits& limits() const { return limits_; }
-
  private:
   bool makeRoom(const char* bound, std::size_t limit);
 

@@ -46,8 +46,6 @@ class PrivateHost {
   const std::string& handle() const { return handle_; }
   // The one-time token; cleared once it has been used.
   std::string& token() { return token_; }
-  // The host's log ("host.log" in its data folder).
-  const std::string& logPath() const { return logPath_; }
 
  private:
   explicit PrivateHost(PrivateHostOptions options);

@@ -89,8 +89,6 @@ class Session : public std::enable_shared_from_this<Session> {
   // The game window of the running game (a top-level form owned by the
   // terminal's window), or nullptr.
   ui::Form* gameWindow() const;
-  // The retries of a login the host answered with "not now"; a UI may watch it.
-  LoginRetry& loginRetry() { return loginRetry_; }
   // The host dialog on the screen (the newest), or nullptr.
   HostDialog* dialog() const;
   std::size_t dialogCount() const { return dialogs_.size(); }

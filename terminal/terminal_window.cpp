@@ -132,8 +132,6 @@ void TerminalWindow::setHost(const std::string& text) { host_->setCaption(text);
 
 void TerminalWindow::setState(const std::string& text) { state_->setCaption(text); }
 
-void TerminalWindow::setDetail(const std::string& text) { detail_->setCaption(text); }
-
 void TerminalWindow::setProgress(std::uint64_t done, std::uint64_t total, const std::string& detail) {
   progress_->setRange(0, static_cast<std::int64_t>(total == 0 ? 1 : total));
   progress_->setPosition(static_cast<std::int64_t>(total == 0 ? 1 : done));

@@ -30,7 +30,6 @@ class TerminalWindow : public ui::Form {
   void setState(const std::string& text);
   // Shows the bar at `done` of `total` bytes with `detail` beneath it.
   void setProgress(std::uint64_t done, std::uint64_t total, const std::string& detail);
-  void setDetail(const std::string& text);
   // Offers "Play again" (a game has ended and the link is still up) or not.
   void offerPlayAgain(bool on);
   // Shows what went wrong in the player's words, the technical `line` beneath,
@@ -53,7 +52,6 @@ class TerminalWindow : public ui::Form {
   void stepAside(const ui::Form& game);
   // Back to the full layout at the centre of the screen, after a game.
   void comeBack();
-  Layout layout() const { return layout_; }
 
   const ui::ProgressBar& progress() const { return *progress_; }
   ui::Button& playAgainButton() { return *playAgain_; }
@@ -68,7 +66,6 @@ class TerminalWindow : public ui::Form {
   // a second Quit within a few seconds confirms and calls onQuitGame.
   std::function<bool()> gameRunning;
   std::function<void()> onQuitGame;
-  bool askingToQuit() const { return askingToQuit_; }
 
  private:
   void setLayout(Layout layout);

@@ -23,9 +23,6 @@ enum TMessageKind : uint8_t {
   mkInformation,
 };
 
-// The box's caption: "Warning" or "Information".
-std::string_view MessageCaption(TMessageKind kind);
-
 class THandView {
  public:
   virtual ~THandView() = default;

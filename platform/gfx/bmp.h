@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "platform/gfx/picture.h"
@@ -19,18 +17,12 @@ enum class BmpError {
   UnsupportedCompression,
   BadDimensions,  // zero, negative width or too large
   BadPalette,     // palette larger than the depth allows or pixel index past it
-  CannotRead,     // the file could not be opened or read
-  CannotWrite,
 };
-
-// One line saying what is wrong, for messages ("BMP: data ends before the pixels").
-std::string_view describe(BmpError error);
 
 // Decodes a Windows BMP (BITMAPINFOHEADER or later, 1/4/8/24 bits per pixel,
 // uncompressed, bottom-up or top-down, rows padded to 4 bytes). On failure `out`
 // is left empty. Reads only inside `bytes`.
 BmpError decodeBmp(std::span<const std::uint8_t> bytes, Picture& out);
-BmpError loadBmpFile(const std::filesystem::path& path, Picture& out);
 
 enum class BmpDepth { Bits1 = 1, Bits4 = 4, Bits24 = 24 };
 
@@ -41,8 +33,6 @@ enum class BmpDepth { Bits1 = 1, Bits4 = 4, Bits24 = 24 };
 // gives the same bytes. Returns an empty vector for an empty picture or an
 // oversized palette.
 std::vector<std::uint8_t> encodeBmp(const Picture& picture, BmpDepth depth, std::span<const TColor> palette = {});
-BmpError saveBmpFile(const std::filesystem::path& path, const Picture& picture, BmpDepth depth,
-                     std::span<const TColor> palette = {});
 
 // Black, white.
 std::span<const TColor> monoPalette();

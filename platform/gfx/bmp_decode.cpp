@@ -1,6 +1,3 @@
-#include <fstream>
-#include <iterator>
-
 #include "platform/gfx/bmp.h"
 
 namespace dm::gfx {
@@ -89,36 +86,11 @@ BmpError decodePixels(std::span<const std::uint8_t> b, const Header& h, Picture&
 
 }  // namespace
 
-std::string_view describe(BmpError error) {
-  switch (error) {
-    case BmpError::None: return "BMP: no error";
-    case BmpError::Truncated: return "BMP: the data ends before the header, palette or pixels do";
-    case BmpError::NotBmp: return "BMP: no \"BM\" signature; this is not a BMP file";
-    case BmpError::UnsupportedHeader: return "BMP: only the 40-byte info header (or a later form) is read";
-    case BmpError::UnsupportedDepth: return "BMP: only 1, 4, 8 and 24 bits per pixel are read";
-    case BmpError::UnsupportedCompression: return "BMP: compressed pixels are not read; save it uncompressed";
-    case BmpError::BadDimensions: return "BMP: width or height is zero, negative or too large";
-    case BmpError::BadPalette: return "BMP: the palette is larger than the depth allows or a pixel lies past it";
-    case BmpError::CannotRead: return "BMP: the file cannot be opened or read";
-    case BmpError::CannotWrite: return "BMP: the file cannot be written";
-  }
-  return "BMP: unknown error";
-}
-
 BmpError decodeBmp(std::span<const std::uint8_t> bytes, Picture& out) {
   out = Picture();
   Header h;
   if (BmpError e = readHeader(bytes, h); e != BmpError::None) return e;
   return decodePixels(bytes, h, out);
-}
-
-BmpError loadBmpFile(const std::filesystem::path& path, Picture& out) {
-  out = Picture();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return BmpError::CannotRead;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return BmpError::CannotRead;
-  return decodeBmp(bytes, out);
 }
 
 }  // namespace dm::gfx

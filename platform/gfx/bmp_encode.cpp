@@ -1,5 +1,4 @@
 #include <array>
-#include <fstream>
 
 #include "platform/gfx/bmp.h"
 
@@ -93,16 +92,6 @@ std::vector<std::uint8_t> encodeBmp(const Picture& picture, BmpDepth depth, std:
     put32(out, static_cast<std::uint32_t>(channel(c, 16) | channel(c, 8) << 8 | channel(c, 0) << 16));
   for (int y = picture.height() - 1; y >= 0; --y) putRow(out, picture, y, bits, palette, stride);
   return out;
-}
-
-BmpError saveBmpFile(const std::filesystem::path& path, const Picture& picture, BmpDepth depth,
-                     std::span<const TColor> palette) {
-  const std::vector<std::uint8_t> bytes = encodeBmp(picture, depth, palette);
-  if (bytes.empty()) return picture.empty() ? BmpError::BadDimensions : BmpError::BadPalette;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return out ? BmpError::None : BmpError::CannotWrite;
 }
 
 }  // namespace dm::gfx

@@ -95,10 +95,6 @@ class Canvas {
   // As drawPicture with `source`, leaving out pixels of colour `key` (a direct
   // colour; olive 128,128,0 for the button glyphs).
   void drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key);
-  // Part `sourceRect` of another surface (its origin and clip ignored) at natural
-  // size, e.g. a windowed control's own surface onto its window's; `source` is
-  // another canvas than this one.
-  void drawCanvas(Point at, const Canvas& source, const Rect& sourceRect);
 
   // --- text ----------------------------------------------------------------------
   // One line with its cell's top-left at `at` (baseline at at.y + font.ascent()),

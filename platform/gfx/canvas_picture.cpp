@@ -11,10 +11,6 @@ void Canvas::drawPicture(Point at, const Picture& picture, const Rect& source) {
   blit(at, {picture.data(), picture.width(), picture.height(), picture.width()}, source, std::nullopt);
 }
 
-void Canvas::drawCanvas(Point at, const Canvas& source, const Rect& sourceRect) {
-  blit(at, {source.pixels(), source.width(), source.height(), source.stride()}, sourceRect, std::nullopt);
-}
-
 void Canvas::drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key) {
   blit(at, {picture.data(), picture.width(), picture.height(), picture.width()}, source, toPixel(key));
 }

@@ -103,43 +103,16 @@ void Button::paintFace(gfx::Canvas& canvas, const Rect& face) {
   gfx::CanvasSaver saver(canvas);
   canvas.clipTo(face);
   if (effectivelyEnabled())
-    draw::accelText(canvas, at, caption_, f, draw::Accel::shown);
+    draw::accelText(canvas, at, caption_, f);
   else
-    draw::greyedAccelText(canvas, at, caption_, f, draw::Accel::shown);
+    draw::greyedAccelText(canvas, at, caption_, f);
 }
 
 // --- BitBtn ------------------------------------------------------------------
 
-BitBtn::BitBtn() : key_(gfx::rgb(128, 128, 0)) {}
-
 void BitBtn::setGlyph(const gfx::Picture& glyph) {
   glyph_ = glyph;
   numGlyphs_ = draw::guessGlyphCount(glyph_);
-  invalidate();
-}
-
-void BitBtn::setNumGlyphs(int n) {
-  n = std::clamp(n, 1, 4);
-  if (n == numGlyphs_) return;
-  numGlyphs_ = n;
-  invalidate();
-}
-
-void BitBtn::setGlyphKey(gfx::TColor key) {
-  if (key == key_) return;
-  key_ = key;
-  invalidate();
-}
-
-void BitBtn::setLayout(GlyphLayout layout) {
-  if (layout == layout_) return;
-  layout_ = layout;
-  invalidate();
-}
-
-void BitBtn::setSpacing(int spacing) {
-  if (spacing == spacing_) return;
-  spacing_ = spacing;
   invalidate();
 }
 
@@ -153,38 +126,22 @@ void BitBtn::paintFace(gfx::Canvas& canvas, const Rect& face) {
   const bool hasText = !caption().empty();
   const int tw = hasText ? draw::accelWidth(caption(), f) : 0;
   const int th = hasText ? f.textHeight() : 0;
-  const int gap = gw > 0 && hasText ? spacing_ : 0;
-  const bool across = layout_ == GlyphLayout::blGlyphLeft || layout_ == GlyphLayout::blGlyphRight;
-  const int blockW = across ? gw + gap + tw : std::max(gw, tw);
-  const int blockH = across ? std::max(gh, th) : gh + gap + th;
+  const int gap = gw > 0 && hasText ? draw::kGlyphSpacing : 0;
+  const int blockW = gw + gap + tw;
+  const int blockH = std::max(gh, th);
   const int bx = face.left + (face.width() - blockW) / 2;
   const int by = face.top + (face.height() - blockH) / 2;
-  gfx::Point g{bx, by + (blockH - gh) / 2};
-  gfx::Point t{bx + gw + gap, by + (blockH - th) / 2};
-  switch (layout_) {
-    case GlyphLayout::blGlyphLeft: break;
-    case GlyphLayout::blGlyphRight:
-      t.x = bx;
-      g.x = bx + tw + gap;
-      break;
-    case GlyphLayout::blGlyphTop:
-      g = {bx + (blockW - gw) / 2, by};
-      t = {bx + (blockW - tw) / 2, by + gh + gap};
-      break;
-    case GlyphLayout::blGlyphBottom:
-      t = {bx + (blockW - tw) / 2, by};
-      g = {bx + (blockW - gw) / 2, by + th + gap};
-      break;
-  }
+  const gfx::Point g{bx, by + (blockH - gh) / 2};
+  const gfx::Point t{bx + gw + gap, by + (blockH - th) / 2};
   gfx::CanvasSaver saver(canvas);
   canvas.clipTo(face);
   const bool enabled = effectivelyEnabled();
-  draw::glyph(canvas, g, glyph_, numGlyphs_, key_, enabled);
+  draw::glyph(canvas, g, glyph_, numGlyphs_, enabled);
   if (!hasText) return;
   if (enabled)
-    draw::accelText(canvas, t, caption(), f, draw::Accel::shown);
+    draw::accelText(canvas, t, caption(), f);
   else
-    draw::greyedAccelText(canvas, t, caption(), f, draw::Accel::shown);
+    draw::greyedAccelText(canvas, t, caption(), f);
 }
 
 }  // namespace dm::ui

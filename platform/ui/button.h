@@ -11,7 +11,7 @@ namespace dm::ui {
 // held on it (and the pointer is over it). It takes the focus on a left press; Space
 // or Enter while it has the focus clicks it. The form's Enter clicks the default
 // button, Escape the cancel button. A click sets the form's modal result when
-// modalResult() is not mrNone. A new button is a tab stop, 75 x 25.
+// its own is not mrNone. A new button is a tab stop, 75 x 25.
 class Button : public WinControl {
  public:
   Button();
@@ -22,7 +22,6 @@ class Button : public WinControl {
   void setDefault(bool on);
   bool cancel() const { return cancel_; }
   void setCancel(bool on) { cancel_ = on; }
-  ModalResult modalResult() const { return modalResult_; }
   void setModalResult(ModalResult r) { modalResult_ = r; }
 
   // Whether the face is drawn pushed in now.
@@ -54,29 +53,17 @@ class Button : public WinControl {
   ModalResult modalResult_ = ModalResult::mrNone;
 };
 
-// Where a glyph stands against its caption.
-enum class GlyphLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-
 // A push button with a picture. The glyph holds numGlyphs() images of equal width
 // side by side: the first for the normal state, the second (if any) for the disabled
 // state, which is otherwise drawn greyed from the first. Pixels of the key colour
-// (olive, RGB 128,128,0, unless set) are transparent. The caption stands beside the
-// glyph, `spacing` pixels away; the pair is centred.
+// (draw::kTransparentKey) are transparent. The caption stands right of the glyph,
+// 4 pixels away; the pair is centred.
 class BitBtn : public Button {
  public:
-  BitBtn();
-
   const gfx::Picture& glyph() const { return glyph_; }
   // Copies the picture; numGlyphs becomes 2 when it is twice as wide as high, else 1.
   void setGlyph(const gfx::Picture& glyph);
   int numGlyphs() const { return numGlyphs_; }
-  void setNumGlyphs(int n);
-  gfx::TColor glyphKey() const { return key_; }
-  void setGlyphKey(gfx::TColor key);
-  GlyphLayout layout() const { return layout_; }
-  void setLayout(GlyphLayout layout);
-  int spacing() const { return spacing_; }
-  void setSpacing(int spacing);
 
  protected:
   void paintFace(gfx::Canvas& canvas, const Rect& face) override;
@@ -84,9 +71,6 @@ class BitBtn : public Button {
  private:
   gfx::Picture glyph_;
   int numGlyphs_ = 1;
-  gfx::TColor key_;
-  GlyphLayout layout_ = GlyphLayout::blGlyphLeft;
-  int spacing_ = 4;
 };
 
 }  // namespace dm::ui

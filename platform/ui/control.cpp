@@ -113,13 +113,6 @@ void Control::setColor(gfx::TColor color) {
   colorChanged();
 }
 
-void Control::setParentColor(bool on) {
-  if (on == parentColor_) return;
-  if (!on) color_ = color();
-  parentColor_ = on;
-  colorChanged();
-}
-
 void Control::colorChanged() { invalidate(); }
 
 const gfx::Font& Control::font() const {
@@ -131,12 +124,6 @@ const gfx::Font& Control::font() const {
 void Control::setFont(const gfx::Font& font) {
   if (font_ && *font_ == font) return;
   font_ = font;
-  fontChanged();
-}
-
-void Control::useParentFont() {
-  if (!font_) return;
-  font_.reset();
   fontChanged();
 }
 
@@ -189,11 +176,6 @@ void Control::clicked() {
 
 void Control::doubleClicked() {
   if (onDblClick) onDblClick(*this);
-}
-
-bool Control::hasCapture() const {
-  const Form* f = form();
-  return f && f->captureControl() == this;
 }
 
 void Control::dropFocusIfUnfocusable() {

@@ -84,14 +84,11 @@ class Control {
   gfx::TColor color() const;
   void setColor(gfx::TColor color);
   bool parentColor() const { return parentColor_; }
-  void setParentColor(bool on);
 
   // The font: the parent's until one is set (parentFont() false), else its own copy.
   const gfx::Font& font() const;
   void setFont(const gfx::Font& font);
   bool parentFont() const { return !font_.has_value(); }
-  // Drops the own font and follows the parent's again.
-  void useParentFont();
 
   Align align() const { return align_; }
   void setAlign(Align align);
@@ -133,9 +130,6 @@ class Control {
   std::function<void(Control&, const MouseEvent&)> onMouseDown;
   std::function<void(Control&, const MouseEvent&)> onMouseUp;
   std::function<void(Control&, const MoveEvent&)> onMouseMove;
-
-  // Whether the left button went down on this control and has not come up yet.
-  bool hasCapture() const;
 
  protected:
   // Notifications after a change; the defaults schedule a repaint where it shows.

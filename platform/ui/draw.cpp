@@ -56,11 +56,7 @@ std::string stripAccel(std::string_view text) {
 
 int accelWidth(std::string_view text, const gfx::Font& font) { return font.textWidth(stripAccel(text)); }
 
-void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font, Accel accel) {
-  if (accel == Accel::literal) {
-    c.textOut(at, text, font);
-    return;
-  }
+void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font) {
   std::size_t u;
   const std::string plain = parseAccel(text, u);
   c.textOut(at, plain, font);
@@ -71,12 +67,12 @@ void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::
   c.fillRect({x, y, x + w, y + 1}, font.color);
 }
 
-void greyedAccelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font, Accel accel) {
+void greyedAccelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font) {
   gfx::Font f = font;
   f.color = gfx::clBtnHighlight;
-  accelText(c, {at.x + 1, at.y + 1}, text, f, accel);
+  accelText(c, {at.x + 1, at.y + 1}, text, f);
   f.color = gfx::clBtnShadow;
-  accelText(c, at, text, f, accel);
+  accelText(c, at, text, f);
 }
 
 Rect glyphCell(const gfx::Picture& g, int count, int index) {
@@ -84,15 +80,15 @@ Rect glyphCell(const gfx::Picture& g, int count, int index) {
   return Rect::sized(w * index, 0, w, g.height());
 }
 
-void glyph(gfx::Canvas& c, gfx::Point at, const gfx::Picture& g, int count, gfx::TColor key, bool enabled) {
+void glyph(gfx::Canvas& c, gfx::Point at, const gfx::Picture& g, int count, bool enabled) {
   if (g.empty()) return;
   if (enabled) {
-    c.drawTransparent(at, g, glyphCell(g, count, 0), key);
+    c.drawTransparent(at, g, glyphCell(g, count, 0), kTransparentKey);
   } else if (count >= 2) {
-    c.drawTransparent(at, g, glyphCell(g, count, 1), key);
+    c.drawTransparent(at, g, glyphCell(g, count, 1), kTransparentKey);
   } else {
-    const gfx::Picture grey = gfx::greyed(g, key);
-    c.drawTransparent(at, grey, glyphCell(grey, count, 0), key);
+    const gfx::Picture grey = gfx::greyed(g, kTransparentKey);
+    c.drawTransparent(at, grey, glyphCell(grey, count, 0), kTransparentKey);
   }
 }
 

@@ -19,12 +19,6 @@ void Edit::setText(std::string text) {
   if (onChange) onChange(*this);
 }
 
-void Edit::setAlignment(Alignment a) {
-  if (a == alignment_) return;
-  alignment_ = a;
-  invalidate();
-}
-
 void Edit::setPasswordChar(char c) {
   if (c == passwordChar_) return;
   passwordChar_ = c;
@@ -60,8 +54,7 @@ void Edit::paint(gfx::Canvas& canvas) {
   if (!effectivelyEnabled()) f.color = gfx::clGrayText;
   const std::string shown = passwordChar_ ? std::string(text_.size(), passwordChar_) : text_;
   const int tw = f.textWidth(shown);
-  // Right-justified text leaves the last column for the caret.
-  const int x = gfx::alignedLeft(field, tw, textAlign(alignment_)) - (alignment_ == Alignment::taRightJustify ? 1 : 0);
+  const int x = field.left;
   const int y = field.top + (field.height() - f.textHeight()) / 2;
   gfx::CanvasSaver saver(canvas);
   canvas.clipTo(field);

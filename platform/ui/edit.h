@@ -18,12 +18,8 @@ class Edit : public WinControl {
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool on) { readOnly_ = on; }
   // Characters beyond this many are not taken (0: no limit).
-  std::size_t maxLength() const { return maxLength_; }
   void setMaxLength(std::size_t n) { maxLength_ = n; }
-  Alignment alignment() const { return alignment_; }
-  void setAlignment(Alignment a);
   // Shown in place of every character (a password field); 0 shows the text.
-  char passwordChar() const { return passwordChar_; }
   void setPasswordChar(char c);
 
   std::function<void(Edit&)> onChange;
@@ -36,7 +32,6 @@ class Edit : public WinControl {
   std::string text_;
   bool readOnly_ = false;
   std::size_t maxLength_ = 0;
-  Alignment alignment_ = Alignment::taLeftJustify;
   char passwordChar_ = 0;
 };
 

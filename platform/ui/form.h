@@ -76,7 +76,6 @@ class Form : public WinControl {
   // Shows the form and runs a nested event loop until it has a modal result or is
   // hidden; input to every other window is refused meanwhile. Returns the result.
   ModalResult showModal();
-  ModalResult modalResult() const { return modalResult_; }
   void setModalResult(ModalResult result) { modalResult_ = result; }
   bool inModalLoop() const { return modalDepth_ > 0; }
 
@@ -117,7 +116,6 @@ class Form : public WinControl {
   void deliverMoved(Point screenPos);
   // The control that the pointer at `pos` (client coordinates) is over.
   Control* controlAt(Point pos) const;
-  Control* captureControl() const { return capture_; }
 
   NativeWindow* nativeWindow() const { return native_.get(); }
 

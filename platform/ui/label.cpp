@@ -37,13 +37,6 @@ void Label::setTransparent(bool on) {
   invalidate();
 }
 
-void Label::setShowAccelChar(bool on) {
-  if (on == showAccelChar_) return;
-  showAccelChar_ = on;
-  adjustSize();
-  invalidate();
-}
-
 void Label::fontChanged() {
   adjustSize();
   Control::fontChanged();
@@ -52,8 +45,7 @@ void Label::fontChanged() {
 // A right-justified label keeps its right edge, the others their left edge.
 void Label::adjustSize() {
   if (!autoSize_) return;
-  const auto accel = showAccelChar_ ? draw::Accel::shown : draw::Accel::literal;
-  const int w = accel == draw::Accel::shown ? draw::accelWidth(caption_, font()) : font().textWidth(caption_);
+  const int w = draw::accelWidth(caption_, font());
   const int h = font().textHeight();
   const int x = alignment_ == Alignment::taRightJustify ? left() + width() - w : left();
   setBounds(x, top(), w, h);
@@ -61,18 +53,17 @@ void Label::adjustSize() {
 
 void Label::paint(gfx::Canvas& canvas) {
   if (!transparent_) canvas.fillRect(clientRect(), color());
-  const auto accel = showAccelChar_ ? draw::Accel::shown : draw::Accel::literal;
   const gfx::Font& f = font();
-  const int tw = accel == draw::Accel::shown ? draw::accelWidth(caption_, f) : f.textWidth(caption_);
+  const int tw = draw::accelWidth(caption_, f);
   const int th = f.textHeight();
   const int x = gfx::alignedLeft(clientRect(), tw, textAlign(alignment_));
   int y = 0;
   if (layout_ == TextLayout::tlCenter) y = (height() - th) / 2;
   if (layout_ == TextLayout::tlBottom) y = height() - th;
   if (effectivelyEnabled())
-    draw::accelText(canvas, {x, y}, caption_, f, accel);
+    draw::accelText(canvas, {x, y}, caption_, f);
   else
-    draw::greyedAccelText(canvas, {x, y}, caption_, f, accel);
+    draw::greyedAccelText(canvas, {x, y}, caption_, f);
 }
 
 }  // namespace dm::ui

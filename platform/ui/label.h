@@ -11,7 +11,7 @@ enum class TextLayout { tlTop, tlCenter, tlBottom };
 // A line of text on the parent's surface. With autoSize (the default) the label takes
 // the size of its caption in its font whenever either changes; otherwise it keeps its
 // size and the text is clipped. The background is the label's colour unless
-// transparent. "&x" shows x underlined and "&&" a plain "&" while showAccelChar is on.
+// transparent. "&x" shows x underlined and "&&" a plain "&".
 // A disabled label draws its text greyed.
 class Label : public GraphicControl {
  public:
@@ -21,14 +21,11 @@ class Label : public GraphicControl {
   void setCaption(std::string caption);
   Alignment alignment() const { return alignment_; }
   void setAlignment(Alignment a);
-  TextLayout layout() const { return layout_; }
   void setLayout(TextLayout l);
   bool autoSize() const { return autoSize_; }
   void setAutoSize(bool on);
   bool transparent() const { return transparent_; }
   void setTransparent(bool on);
-  bool showAccelChar() const { return showAccelChar_; }
-  void setShowAccelChar(bool on);
 
   void paint(gfx::Canvas& canvas) override;
 
@@ -43,7 +40,6 @@ class Label : public GraphicControl {
   TextLayout layout_ = TextLayout::tlTop;
   bool autoSize_ = true;
   bool transparent_ = false;
-  bool showAccelChar_ = true;
 };
 
 }  // namespace dm::ui

@@ -8,7 +8,6 @@
 namespace dm::ui {
 namespace {
 
-constexpr gfx::TColor kKey = gfx::rgb(128, 128, 0);
 constexpr int kMargin = 12;
 constexpr int kPicture = 32;
 // Lines longer than this are broken between words.
@@ -30,7 +29,7 @@ void disc(gfx::Canvas& c, double cx, double cy, double r, gfx::TColor color) {
 }
 
 gfx::Picture warningPicture() {
-  gfx::Picture p(kPicture, kPicture, kKey);
+  gfx::Picture p(kPicture, kPicture, draw::kTransparentKey);
   gfx::Canvas c(p);
   // A yellow triangle with a black rim and an exclamation mark.
   for (int y = 2; y < 30; ++y) {
@@ -47,7 +46,7 @@ gfx::Picture warningPicture() {
 }
 
 gfx::Picture informationPicture() {
-  gfx::Picture p(kPicture, kPicture, kKey);
+  gfx::Picture p(kPicture, kPicture, draw::kTransparentKey);
   gfx::Canvas c(p);
   disc(c, 16, 16, 15, gfx::clBlack);
   disc(c, 16, 16, 14, gfx::clWhite);
@@ -59,7 +58,7 @@ gfx::Picture informationPicture() {
 }
 
 gfx::Picture errorPicture() {
-  gfx::Picture p(kPicture, kPicture, kKey);
+  gfx::Picture p(kPicture, kPicture, draw::kTransparentKey);
   gfx::Canvas c(p);
   disc(c, 16, 16, 15, gfx::clMaroon);
   disc(c, 16, 16, 14, gfx::clRed);
@@ -176,7 +175,7 @@ void MessageBox::layOut() {
 void MessageBox::paint(gfx::Canvas& canvas) {
   if (!pictureRect_.empty()) {
     const gfx::Picture picture = pictureFor(kind_);
-    canvas.drawTransparent({pictureRect_.left, pictureRect_.top}, picture, picture.bounds(), kKey);
+    canvas.drawTransparent({pictureRect_.left, pictureRect_.top}, picture, picture.bounds(), draw::kTransparentKey);
   }
   const gfx::Font& f = font();
   int y = textAt_.y;

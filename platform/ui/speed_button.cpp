@@ -4,7 +4,7 @@
 
 namespace dm::ui {
 
-SpeedButton::SpeedButton() : key_(gfx::rgb(128, 128, 0)) { setBounds(0, 0, 25, 25); }
+SpeedButton::SpeedButton() { setBounds(0, 0, 25, 25); }
 
 void SpeedButton::setCaption(std::string caption) {
   if (caption == caption_) return;
@@ -15,19 +15,6 @@ void SpeedButton::setCaption(std::string caption) {
 void SpeedButton::setGlyph(const gfx::Picture& glyph) {
   glyph_ = glyph;
   numGlyphs_ = draw::guessGlyphCount(glyph_);
-  invalidate();
-}
-
-void SpeedButton::setNumGlyphs(int n) {
-  n = std::clamp(n, 1, 4);
-  if (n == numGlyphs_) return;
-  numGlyphs_ = n;
-  invalidate();
-}
-
-void SpeedButton::setGlyphKey(gfx::TColor key) {
-  if (key == key_) return;
-  key_ = key;
   invalidate();
 }
 
@@ -75,18 +62,18 @@ void SpeedButton::paint(gfx::Canvas& canvas) {
   const int gw = glyph_.empty() ? 0 : cell.width();
   const int gh = glyph_.empty() ? 0 : cell.height();
   const int tw = caption_.empty() ? 0 : draw::accelWidth(caption_, f);
-  const int gap = gw > 0 && tw > 0 ? 4 : 0;
+  const int gap = gw > 0 && tw > 0 ? draw::kGlyphSpacing : 0;
   const int bx = face.left + (face.width() - (gw + gap + tw)) / 2;
   gfx::CanvasSaver saver(canvas);
   canvas.clipTo(face);
   const bool enabled = effectivelyEnabled();
-  draw::glyph(canvas, {bx, face.top + (face.height() - gh) / 2}, glyph_, numGlyphs_, key_, enabled);
+  draw::glyph(canvas, {bx, face.top + (face.height() - gh) / 2}, glyph_, numGlyphs_, enabled);
   if (tw == 0) return;
   const gfx::Point t{bx + gw + gap, face.top + (face.height() - f.textHeight()) / 2};
   if (enabled)
-    draw::accelText(canvas, t, caption_, f, draw::Accel::shown);
+    draw::accelText(canvas, t, caption_, f);
   else
-    draw::greyedAccelText(canvas, t, caption_, f, draw::Accel::shown);
+    draw::greyedAccelText(canvas, t, caption_, f);
 }
 
 }  // namespace dm::ui

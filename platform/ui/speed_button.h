@@ -20,9 +20,6 @@ class SpeedButton : public GraphicControl {
   const gfx::Picture& glyph() const { return glyph_; }
   void setGlyph(const gfx::Picture& glyph);
   int numGlyphs() const { return numGlyphs_; }
-  void setNumGlyphs(int n);
-  gfx::TColor glyphKey() const { return key_; }
-  void setGlyphKey(gfx::TColor key);
 
   bool down() const { return down_; }
 
@@ -37,7 +34,6 @@ class SpeedButton : public GraphicControl {
   std::string caption_;
   gfx::Picture glyph_;
   int numGlyphs_ = 1;
-  gfx::TColor key_;
   bool down_ = false;
   bool tracking_ = false;
 };

@@ -105,14 +105,6 @@ Sprite Sprite::rotated180() const {
   return out;
 }
 
-Sprite Sprite::mirrored() const {
-  Sprite out(width_, height_);
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) out.set(width_ - 1 - x, y, at(x, y));
-  }
-  return out;
-}
-
 void Sprite::replace(std::uint8_t from, std::uint8_t to) { std::replace(pixels_.begin(), pixels_.end(), from, to); }
 
 }  // namespace dm::tools

@@ -39,7 +39,6 @@ class Sprite {
   void paint(int x, int y, const std::vector<std::string_view>& rows, const std::function<int(char)>& key);
 
   Sprite rotated180() const;
-  Sprite mirrored() const;
   // Every pixel of index `from` becomes `to`.
   void replace(std::uint8_t from, std::uint8_t to);
 

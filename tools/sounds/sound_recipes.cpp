@@ -7,7 +7,7 @@ namespace {
 
 // Equal-tempered pitches, in Hz.
 constexpr double G4 = 392.00, C5 = 523.25, E5 = 659.25, G5 = 783.99, A5 = 880.00;
-constexpr double C6 = 1046.50, D6 = 1174.66, E6 = 1318.51, G6 = 1567.98;
+constexpr double C6 = 1046.50, D6 = 1174.66, E6 = 1318.51;
 
 // Peak level of every sound: loud enough, with room below full scale.
 constexpr double kPeak = 0.70;

@@ -7,15 +7,6 @@
 
 namespace dm::test {
 
-const char* serviceName(HostService service) {
-  static const char* const names[] = {
-      "HostShowDialog", "HostCreateDialog", "HostSetDialogText",   "HostGetUserHandle",   "HostSetPlugName",
-      "HostSetTitle",   "HostEndInstance",  "HostBeginCommand",    "HostEndCommand",      "HostSetCommandResult",
-      "HostPoll",       "HostStartPlug",    "HostGetInstanceData", "HostSetInstanceData", "HostSendData",
-  };
-  return names[static_cast<int>(service)];
-}
-
 TestHostRuntime& TestHostRuntime::current() {
   static TestHostRuntime runtime;
   return runtime;

@@ -32,8 +32,6 @@ enum class HostService {
   SendData,
 };
 
-const char* serviceName(HostService service);
-
 // One service call as it arrived. Which fields are filled depends on the service:
 // `value` takes the integer argument (template or control id, size, result),
 // `text`/`text2` the texts, `bytes` the sent data, `address` the pointer argument.

@@ -441,10 +441,5 @@ TEST(HandControllerAbout, ShowsTheInformationBoxWhileTheTimerGoesOn) {
   EXPECT_TRUE(game.controller.FlashPhase());
 }
 
-TEST(HandView, MessageBoxCaptions) {
-  EXPECT_EQ(MessageCaption(mkWarning), "Warning");
-  EXPECT_EQ(MessageCaption(mkInformation), "Information");
-}
-
 }  // namespace
 }  // namespace dm

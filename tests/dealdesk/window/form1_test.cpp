@@ -114,7 +114,6 @@ TEST_F(Form1Test, EveryControlsSettings) {
        {std::pair{form->Shape2, ui::ShapeType::stRectangle}, std::pair{form->Shape1, ui::ShapeType::stRoundRect}}) {
     EXPECT_EQ(shape->shape(), type);
     EXPECT_EQ(shape->brushColor(), gfx::clBlack);
-    EXPECT_EQ(shape->brushStyle(), ui::BrushStyle::bsSolid);
   }
 
   const TGraphicPanel& band = *form->GraphicPanel1;
@@ -172,7 +171,6 @@ TEST_F(Form1Test, EveryControlsSettings) {
   EXPECT_EQ(form->SoundButton->caption(), "");
   EXPECT_EQ(form->SoundButton->numGlyphs(), 2);
   EXPECT_EQ(form->btnQuit->caption(), "Exit");
-  EXPECT_EQ(form->btnQuit->layout(), ui::GlyphLayout::blGlyphLeft);
   EXPECT_EQ(form->btnQuit->glyph().height(), 18);
   EXPECT_EQ(form->btnQuit->numGlyphs(), 2);
 

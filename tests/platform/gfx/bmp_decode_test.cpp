@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "platform/gfx/bmp.h"
 #include "tests/platform/gfx/bmp_bytes.h"
 
@@ -126,7 +124,6 @@ TEST(BmpDecode, MalformedInputGivesAClearError) {
     Picture picture(1, 1);
     EXPECT_EQ(decodeBmp(c.bytes, picture), c.expected) << c.name;
     EXPECT_TRUE(picture.empty()) << c.name;
-    EXPECT_FALSE(describe(c.expected).empty());
   }
 }
 
@@ -154,27 +151,6 @@ TEST(BmpDecode, CorruptedBytesNeverCrash) {
     const BmpError e = decodeBmp(bytes, picture);
     EXPECT_EQ(e == BmpError::None, !picture.empty());
   }
-}
-
-TEST(BmpDecode, MissingFileIsCannotRead) {
-  Picture picture;
-  EXPECT_EQ(loadBmpFile("no-such-picture.bmp", picture), BmpError::CannotRead);
-}
-
-TEST(BmpDecode, LoadsFromAFile) {
-  const std::vector<std::uint8_t> bytes = bmpBytes(validMono());
-  {
-    std::ofstream out("decode-test-mono.bmp", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Picture picture;
-  ASSERT_EQ(loadBmpFile("decode-test-mono.bmp", picture), BmpError::None);
-  EXPECT_EQ(picture.width(), 10);
-  // Bottom-up: the second stored row is the top one.
-  EXPECT_EQ(picture.at(0, 0), K);
-  EXPECT_EQ(picture.at(8, 0), W);
-  EXPECT_EQ(picture.at(0, 1), W);
-  EXPECT_EQ(picture.at(8, 1), K);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
 #include <iterator>
 
 #include "platform/gfx/bmp.h"
@@ -95,16 +94,6 @@ TEST(BmpEncode, RefusesEmptyPictureAndOversizedPalette) {
   EXPECT_TRUE(encodeBmp(sample(2, 2), BmpDepth::Bits1, three).empty());
   const std::array<TColor, 1> system = {clBtnFace};
   EXPECT_TRUE(encodeBmp(sample(2, 2), BmpDepth::Bits4, system).empty());
-  EXPECT_EQ(saveBmpFile("refused.bmp", Picture(), BmpDepth::Bits24), BmpError::BadDimensions);
-}
-
-TEST(BmpEncode, SaveAndLoadAFile) {
-  const Picture p = sample(7, 3);
-  ASSERT_EQ(saveBmpFile("encode-test.bmp", p, BmpDepth::Bits4), BmpError::None);
-  Picture back;
-  ASSERT_EQ(loadBmpFile("encode-test.bmp", back), BmpError::None);
-  EXPECT_TRUE(back == p);
-  EXPECT_EQ(saveBmpFile("no-such-folder/x.bmp", p, BmpDepth::Bits4), BmpError::CannotWrite);
 }
 
 }  // namespace

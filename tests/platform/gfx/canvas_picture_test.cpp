@@ -78,18 +78,6 @@ TEST(CanvasPicture, TransparentBlitLeavesKeyPixelsOut) {
   EXPECT_EQ(rows(canvas), (Art{"sgs", "grs"}));
 }
 
-TEST(CanvasPicture, AnotherCanvasIsCopiedFromItsPixelsNotItsState) {
-  Canvas child(3, 2);
-  child.fillRect({0, 0, 3, 2}, clRed);
-  child.setPixel(2, 1, clLime);
-  child.translate(1, 1);
-  child.clipTo({0, 0, 1, 1});
-  Canvas window(5, 3);
-  window.translate(1, 0);
-  window.drawCanvas({0, 1}, child, {1, 0, 3, 2});
-  EXPECT_EQ(rows(window), (Art{".....", ".rr..", ".rg.."}));
-}
-
 // The card face control reads the corner colour, draws its picture, and writes
 // that colour back into the corners.
 TEST(CanvasPicture, CornerCutWithPixelReadBack) {

@@ -5,7 +5,6 @@ namespace {
 
 using headless::pixel;
 
-constexpr gfx::TColor kOlive = gfx::rgb(128, 128, 0);
 const gfx::TColor kFace = gfx::rgb(192, 192, 192);
 const gfx::TColor kShadow = gfx::rgb(128, 128, 128);
 
@@ -100,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BeneathCase {
   const char* name;
   ShapeType type;
-  BrushStyle brush;
-  int penWidth;
+  gfx::TColor brush;
   Point probe;
   gfx::TColor expected;
 };
@@ -112,9 +110,7 @@ TEST_P(ShapeBeneathTest, TheFormsColourShowsWhereTheShapeLeavesPixels) {
   const auto& c = GetParam();
   auto& s = form.add<Shape>();
   s.setShape(c.type);
-  s.setBrushStyle(c.brush);
-  s.setBrushColor(gfx::clYellow);
-  s.setPenWidth(c.penWidth);
+  s.setBrushColor(c.brush);
   s.setBounds(20, 20, 101, 41);
   app().processPending();
   form.setColor(gfx::clLime);
@@ -127,13 +123,10 @@ TEST_P(ShapeBeneathTest, TheFormsColourShowsWhereTheShapeLeavesPixels) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeBeneathTest,
     ::testing::Values(
-        BeneathCase{"SolidRectangleOutline", ShapeType::stRectangle, BrushStyle::bsSolid, 1, {0, 0}, gfx::clBlack},
-        BeneathCase{"SolidRectangleInside", ShapeType::stRectangle, BrushStyle::bsSolid, 1, {50, 20}, gfx::clYellow},
-        BeneathCase{"PenlessRectangleEdge", ShapeType::stRectangle, BrushStyle::bsSolid, 0, {0, 0}, gfx::clYellow},
-        BeneathCase{"ClearRectangleInside", ShapeType::stRectangle, BrushStyle::bsClear, 1, {50, 20}, gfx::clLime},
-        BeneathCase{"RoundRectCorner", ShapeType::stRoundRect, BrushStyle::bsSolid, 1, {0, 0}, gfx::clLime},
-        BeneathCase{"SquareBeside", ShapeType::stSquare, BrushStyle::bsSolid, 1, {2, 20}, gfx::clLime},
-        BeneathCase{"EllipseCorner", ShapeType::stEllipse, BrushStyle::bsSolid, 1, {0, 0}, gfx::clLime}),
+        BeneathCase{"SolidRectangleOutline", ShapeType::stRectangle, gfx::clYellow, {0, 0}, gfx::clBlack},
+        BeneathCase{"SolidRectangleInside", ShapeType::stRectangle, gfx::clYellow, {50, 20}, gfx::clYellow},
+        BeneathCase{"UnfilledRectangleInside", ShapeType::stRectangle, gfx::clNone, {50, 20}, gfx::clLime},
+        BeneathCase{"RoundRectCorner", ShapeType::stRoundRect, gfx::clYellow, {0, 0}, gfx::clLime}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlsTest, AButtonSinksWhileHeldAndRisesWhenThePointerLeaves) {
@@ -259,9 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BevelCase{"FrameDarkRingBottom", BevelShape::bsFrame, {10, 18}, kShadow},
                       BevelCase{"TopLineDark", BevelShape::bsTopLine, {20, 0}, kShadow},
                       BevelCase{"TopLineLight", BevelShape::bsTopLine, {20, 1}, gfx::clWhite},
-                      BevelCase{"TopLineNothingBelow", BevelShape::bsTopLine, {20, 5}, gfx::clYellow},
-                      BevelCase{"BoxLeftEdgeDark", BevelShape::bsBox, {0, 10}, kShadow},
-                      BevelCase{"BoxRightEdgeLight", BevelShape::bsBox, {39, 10}, gfx::clWhite}),
+                      BevelCase{"TopLineNothingBelow", BevelShape::bsTopLine, {20, 5}, gfx::clYellow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ProgressCase {

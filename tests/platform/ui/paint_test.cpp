@@ -179,8 +179,6 @@ TEST_F(PaintTest, FontFollowsTheParentUntilSet) {
   label.setFont(own);
   form.setFont(gfx::Font{});
   EXPECT_EQ(label.font().height, 9);
-  label.useParentFont();
-  EXPECT_EQ(label.font().height, gfx::systemFontHeight);
 }
 
 TEST_F(PaintTest, ColourFollowsTheParentUntilSet) {
