@@ -316,10 +316,10 @@ void Caller::onStartGame() {
 bool Caller::cacheIsCurrent(const net::CacheReport& report, std::uint16_t verifyCode) {
   bool current = verifyCode == 0;
   for (auto name : net::kBundleFiles) {
-    auto mine = ctx_.fileHashes.ofPath(ctx_.dataDir + "/" + std::string(name));
+    auto mine = ctx_.clientFiles.ofPath(ctx_.dataDir + "/" + std::string(name));
     auto cached = std::find_if(report.files.begin(), report.files.end(),
                                [&](const net::CachedFile& f) { return f.name == name; });
-    if (!mine || cached == report.files.end() || cached->sha256 != *mine) current = false;
+    if (!mine || cached == report.files.end() || cached->sha256 != mine->sha256) current = false;
   }
   return current;
 }
@@ -341,7 +341,7 @@ void Caller::onCacheReport(const net::CacheReport& report) {
   std::uint32_t total = ctx_.runtime.clientSize(game_);
   std::vector<std::string> names = ctx_.runtime.clientFileNames(game_);
   std::string problem;
-  delivery_ = FileDelivery::open(ctx_.dataDir, names, ctx_.fileHashes, problem);
+  delivery_ = FileDelivery::open(ctx_.dataDir, names, ctx_.clientFiles, problem);
   if (!delivery_) return refuseGame(net::ErrorCode::MissingFile, problem);
   log("delivering " + std::to_string(names.size()) + " client files, " + std::to_string(total) + " bytes");
   session_->send(net::DeliveryBegin{total, delivery_->fileCount()});
@@ -352,11 +352,9 @@ void Caller::onCacheReport(const net::CacheReport& report) {
 void Caller::pump() {
   std::size_t highWater = std::min(kDeliveryHighWater, static_cast<std::size_t>(ctx_.settings.maxQueuedOutput) / 2);
   while (state_ == State::Delivering && !session_->stopped() && session_->queuedBytes() < highWater) {
-    std::string problem;
-    auto frame = delivery_->nextFrame(problem);
+    auto frame = delivery_->nextFrame();
     if (!frame) {
       delivery_.reset();
-      if (!problem.empty()) return refuseGame(net::ErrorCode::MissingFile, problem);
       return startPlaying(net::Delivery::Delivered);
     }
     session_->sendRaw(std::move(*frame));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/accounts.h"
-#include "host/file_hashes.h"
+#include "host/client_files.h"
 #include "host/hash_pool.h"
 #include "host/host_runtime.h"
 #include "host/login_throttle.h"
@@ -29,7 +29,7 @@ struct ServerContext {
   LoginThrottle& throttle;
   std::optional<OneTimeToken>& token;
   std::string dataDir;  // absolute; also the current directory
-  FileHashes fileHashes;
+  ClientFiles clientFiles;  // the client files in memory, read once per file identity
   // Called once a caller's link has closed, so the server forgets it.
   std::function<void(std::uint64_t callerId)> callerClosed = {};
 };

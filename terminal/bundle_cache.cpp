@@ -1,9 +1,5 @@
 #include "terminal/bundle_cache.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/version/version.h"
@@ -32,10 +28,13 @@ BundleCache::BundleCache(fs::path folder) : folder_(std::move(folder)) {
 }
 
 std::vector<std::string> BundleCache::staleFiles(const net::BundleManifest& manifest,
-                                                 std::vector<std::string>* tampered) const {
+                                                 std::vector<std::string>* tampered, VerifiedFiles* current) const {
   std::vector<std::string> stale;
   for (const auto& entry : manifest.files) {
-    if (verifiedBytes(entry)) continue;
+    if (auto bytes = verifiedBytes(entry)) {
+      if (current) (*current)[entry.name] = std::make_shared<const FileBytes>(FileBytes{std::move(*bytes)});
+      continue;
+    }
     stale.push_back(entry.name);
     std::error_code ec;
     if (tampered && fs::exists(fs::symlink_status(pathOf(entry.name), ec))) tampered->push_back(entry.name);
@@ -95,8 +94,8 @@ net::CacheReport BundleCache::report(const net::BundleManifest& manifest) const 
   return report;
 }
 
-std::unique_ptr<IncomingFile> IncomingFile::open(const BundleCache& cache, const net::BundleManifest& manifest,
-                                                 const std::string& name, std::uint32_t size, std::string& error) {
+std::unique_ptr<IncomingFile> IncomingFile::open(const net::BundleManifest& manifest, const std::string& name,
+                                                 std::uint32_t size, std::string& error) {
   const net::ManifestEntry* entry = net::isBundleFileName(name) ? manifest.find(name) : nullptr;
   if (!entry) {
     error = "the host delivered a file named '" + name.substr(0, 60) + "', which is not a client file: refused";
@@ -109,72 +108,33 @@ std::unique_ptr<IncomingFile> IncomingFile::open(const BundleCache& cache, const
   }
   std::unique_ptr<IncomingFile> file(new IncomingFile);
   file->name_ = name;
-  file->final_ = cache.pathOf(name);
-  file->temp_ = cache.pathOf(name + ".part");
   file->size_ = size;
   file->expected_ = entry->sha256;
-  // Whatever lies under the temporary name (a file left by a crash, a link) goes first.
-  ::unlink(file->temp_.c_str());
-  file->fd_ = ::open(file->temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (file->fd_ < 0) {
-    error = "cannot write " + file->temp_.string() + ": " + std::strerror(errno);
-    return nullptr;
-  }
   return file;
 }
 
-IncomingFile::~IncomingFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
-}
-
-bool IncomingFile::write(net::ByteView bytes, std::string& error) {
+bool IncomingFile::write(net::Bytes bytes, std::string& error) {
   if (bytes.size() > size_ - received_) {
     error = "the host sent more of " + name_ + " than the " + std::to_string(size_) + " bytes it announced: refused";
     return false;
   }
   hasher_.update(bytes);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = "cannot write " + temp_.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
   received_ += static_cast<std::uint32_t>(bytes.size());
+  if (!bytes.empty()) pieces_.push_back(std::move(bytes));
   return true;
 }
 
-bool IncomingFile::finish(const net::Sha256& hostHash, std::string& error) {
+std::shared_ptr<const FileBytes> IncomingFile::finish(const net::Sha256& hostHash, std::string& error) {
   const net::Sha256 got = hasher_.finish();
   if (received_ != size_ || got != expected_) {
-    error = "bad file: " + name_ + " does not match the signed manifest: refused";
-    return false;
+    error = badFileLine(name_);
+    return nullptr;
   }
   if (hostHash != got) {
     error = "the host's hash of " + name_ + " differs from the bytes it sent: refused";
-    return false;
+    return nullptr;
   }
-  int fd = fd_;
-  fd_ = -1;
-  bool ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  std::error_code ec;
-  // rename() replaces a link or a file, not a folder planted under the name.
-  if (ok && isUnusableEntry(final_.string())) fs::remove_all(final_, ec);
-  if (ok) fs::rename(temp_, final_, ec);
-  if (!ok || ec) {
-    error = "cannot keep " + final_.string() + ": " + (ec ? ec.message() : std::strerror(errno));
-    fs::remove(temp_, ec);
-    return false;
-  }
-  return true;
+  return std::make_shared<const FileBytes>(std::move(pieces_));
 }
 
 }  // namespace dm::term

@@ -16,6 +16,7 @@
 #include "net/manifest.h"
 #include "net/messages.h"
 #include "net/sha256.h"
+#include "terminal/verified_file.h"
 
 namespace dm::term {
 
@@ -31,9 +32,10 @@ class BundleCache {
   std::filesystem::path pathOf(std::string_view name) const { return folder_ / std::string(name); }
 
   // Names of the manifest's files whose cached copy is missing, differs from
-  // it or is no regular file; `tampered` gets those that are there but unusable.
-  std::vector<std::string> staleFiles(const net::BundleManifest& manifest,
-                                      std::vector<std::string>* tampered = nullptr) const;
+  // it or is no regular file; `tampered` gets those that are there but unusable,
+  // `current` the checked bytes of the others.
+  std::vector<std::string> staleFiles(const net::BundleManifest& manifest, std::vector<std::string>* tampered = nullptr,
+                                      VerifiedFiles* current = nullptr) const;
 
   // What to tell the host: the version record and strings of the cached
   // dealdesk.dll and the hashes of the cached files, only of files that match
@@ -47,21 +49,21 @@ class BundleCache {
   std::filesystem::path folder_;
 };
 
-// One delivered file on its way into the cache: written beside its final name
-// and moved there only when its size and SHA-256 match the manifest.
+// One delivered file as it comes in: hashed as its bytes arrive and kept in
+// memory in the pieces they came in; handed out only when its size and SHA-256
+// match the manifest (and the host's own hash). Nothing of it touches the disk:
+// the checked bytes go to the game and to a CacheWriter.
 class IncomingFile {
  public:
-  // Nothing and `error` when the name is not a bundle file of the manifest, the
-  // announced size is not the manifest's or the file cannot be created.
-  static std::unique_ptr<IncomingFile> open(const BundleCache& cache, const net::BundleManifest& manifest,
-                                            const std::string& name, std::uint32_t size, std::string& error);
-  ~IncomingFile();
+  // Nothing and `error` when the name is not a bundle file of the manifest or
+  // the announced size is not the manifest's.
+  static std::unique_ptr<IncomingFile> open(const net::BundleManifest& manifest, const std::string& name,
+                                            std::uint32_t size, std::string& error);
 
-  // False and `error` when the bytes run past the announced size or cannot be written.
-  bool write(net::ByteView bytes, std::string& error);
-  // Checks the whole file against the manifest (and the host's own hash), then
-  // puts it in place. False and `error` on any difference.
-  bool finish(const net::Sha256& hostHash, std::string& error);
+  // Takes the next piece. False and `error` when the bytes run past the announced size.
+  bool write(net::Bytes bytes, std::string& error);
+  // The checked bytes; nothing and `error` on any difference.
+  std::shared_ptr<const FileBytes> finish(const net::Sha256& hostHash, std::string& error);
 
   const std::string& name() const { return name_; }
   std::uint32_t received() const { return received_; }
@@ -70,11 +72,10 @@ class IncomingFile {
   IncomingFile() = default;
 
   std::string name_;
-  std::filesystem::path temp_, final_;
-  int fd_ = -1;
   std::uint32_t size_ = 0, received_ = 0;
   net::Sha256 expected_{};
   net::Sha256Hasher hasher_;
+  FileBytes pieces_;
 };
 
 }  // namespace dm::term

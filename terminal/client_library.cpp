@@ -8,26 +8,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal/verified_file.h"
-
 namespace dm::term {
 
-std::function<void(const std::string& path)> ClientLibrary::afterCheckForTest;
-
-int sealedCopy(net::ByteView bytes, std::string& error) {
+int sealedCopy(const FileBytes& bytes, std::string& error) {
   int fd = ::memfd_create("dealdesk.dll", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) {
     error = std::string("cannot make a memory copy of the client module: ") + std::strerror(errno);
     return -1;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (done != bytes.size() || ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+  if (!writePieces(fd, bytes) ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     error = std::string("cannot seal the memory copy of the client module: ") + std::strerror(errno);
     ::close(fd);
     return -1;
@@ -35,12 +25,13 @@ int sealedCopy(net::ByteView bytes, std::string& error) {
   return fd;
 }
 
-std::unique_ptr<ClientLibrary> ClientLibrary::load(const std::string& path, const net::ManifestEntry& signedAs,
+std::unique_ptr<ClientLibrary> ClientLibrary::load(const FileBytes& bytes, const net::ManifestEntry& signedAs,
                                                    std::string& error) {
-  auto bytes = readVerifiedFile(path, signedAs, error);
-  if (!bytes) return nullptr;
-  if (afterCheckForTest) afterCheckForTest(path);
-  int fd = sealedCopy(*bytes, error);
+  if (sizeOf(bytes) != signedAs.size || sha256Of(bytes) != signedAs.sha256) {
+    error = badFileLine(signedAs.name);
+    return nullptr;
+  }
+  int fd = sealedCopy(bytes, error);
   if (fd < 0) return nullptr;
   const std::string viaDescriptor = "/proc/self/fd/" + std::to_string(fd);
   void* handle = dlopen(viaDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -188,7 +188,7 @@ void Session::onMessage(net::Message& message) {
                  [this](const net::Manifest& m) { onManifest(m); },
                  [this](const net::DeliveryBegin& m) { onDeliveryBegin(m); },
                  [this](const net::FileBegin& m) { onFileBegin(m); },
-                 [this](const net::FileChunk& m) { onFileChunk(m); },
+                 [this](net::FileChunk& m) { onFileChunk(m); },
                  [this](const net::FileEnd& m) { onFileEnd(m); },
                  [this](const net::GameStart& m) { onGameStart(m); },
                  [this](const net::PlugData& m) { onPlugData(m); },
@@ -254,7 +254,10 @@ void Session::onManifest(const net::Manifest& m) {
                   Trouble::BadGameFiles);
   }
   std::vector<std::string> tampered;
-  cache_->staleFiles(*manifest_, &tampered);
+  // What an earlier delivery still writes is what this check must see.
+  writer_.waitIdle();
+  verified_.clear();
+  cache_->staleFiles(*manifest_, &tampered, &verified_);
   for (const auto& name : tampered) {
     const bool unusable = isUnusableEntry(cache_->pathOf(name).string());
     log("cached " + name + (unusable ? " is no regular file" : " does not match the signed manifest") +
@@ -282,15 +285,16 @@ void Session::onFileBegin(const net::FileBegin& begin) {
     return refuse("the host sent more files than the " + std::to_string(filesAnnounced_) + " it announced: refused");
   }
   std::string error;
-  incoming_ = IncomingFile::open(*cache_, *manifest_, begin.name, begin.size, error);
+  incoming_ = IncomingFile::open(*manifest_, begin.name, begin.size, error);
   if (!incoming_) return refuse(error, Trouble::BadGameFiles);
 }
 
-void Session::onFileChunk(const net::FileChunk& chunk) {
+void Session::onFileChunk(net::FileChunk& chunk) {
   if (!incoming_) return refuse("the host sent file bytes outside a file");
   std::string error;
-  if (!incoming_->write(chunk.data, error)) return refuse(error, Trouble::BadGameFiles);
-  deliveryDone_ += chunk.data.size();
+  const std::size_t size = chunk.data.size();
+  if (!incoming_->write(std::move(chunk.data), error)) return refuse(error, Trouble::BadGameFiles);
+  deliveryDone_ += size;
   window_.setProgress(deliveryDone_, std::max(deliveryTotal_, deliveryDone_),
                       incoming_->name() + ": " + kilobytes(deliveryDone_) + " of " + kilobytes(deliveryTotal_));
 }
@@ -298,9 +302,12 @@ void Session::onFileChunk(const net::FileChunk& chunk) {
 void Session::onFileEnd(const net::FileEnd& end) {
   if (!incoming_) return refuse("the host ended a file it never began");
   std::string error;
-  if (!incoming_->finish(end.sha256, error)) return refuse(error, Trouble::BadGameFiles);
+  auto bytes = incoming_->finish(end.sha256, error);
+  if (!bytes) return refuse(error, Trouble::BadGameFiles);
+  writer_.store(cache_->pathOf(incoming_->name()), bytes);
   log("received " + incoming_->name() + " (" + std::to_string(incoming_->received()) + " bytes), " +
       std::to_string(deliveryDone_) + " of " + std::to_string(deliveryTotal_) + " bytes");
+  verified_[incoming_->name()] = std::move(bytes);
   incoming_.reset();
 }
 
@@ -312,19 +319,16 @@ bool Session::loadClientModule(std::string& error) {
   }
   if (library_ && library_->sha256() == entry->sha256) return true;
   library_.reset();
-  library_ = ClientLibrary::load(cache_->pathOf(entry->name).string(), *entry, error);
+  library_ = ClientLibrary::load(*verified_[entry->name], *entry, error);
   return library_ != nullptr;
 }
 
-// Each game's sounds are read and checked once, here, and played from memory.
-bool Session::loadSounds(snd::SoundFiles& sounds, std::string& error) {
+// Each game's sounds are the bytes checked when they were delivered or found
+// in the cache, played from memory.
+void Session::takeSounds(snd::SoundFiles& sounds) {
   for (const auto& entry : manifest_->files) {
-    if (entry.name == net::kBundleFiles[0]) continue;
-    auto bytes = readVerifiedFile(cache_->pathOf(entry.name).string(), entry, error);
-    if (!bytes) return false;
-    sounds[entry.name] = std::move(*bytes);
+    if (entry.name != net::kBundleFiles[0]) sounds[entry.name] = joined(*verified_[entry.name]);
   }
-  return true;
 }
 
 void Session::onGameStart(const net::GameStart& start) {
@@ -334,13 +338,15 @@ void Session::onGameStart(const net::GameStart& start) {
   if (start.clientModule != net::kBundleFiles[0]) {
     return refuse("the host names '" + start.clientModule.substr(0, 60) + "' as the client module: refused");
   }
-  auto stale = cache_->staleFiles(*manifest_);
-  if (!stale.empty()) {
-    return refuse("bad file: " + stale.front() + " does not match the signed manifest: refused", Trouble::BadGameFiles);
+  // Only bytes checked in this start (found current in the cache or delivered) are used.
+  for (const auto& entry : manifest_->files) {
+    if (!verified_.contains(entry.name)) return refuse(badFileLine(entry.name), Trouble::BadGameFiles);
   }
   std::string error;
+  if (!loadClientModule(error)) return refuse(error, Trouble::BadGameFiles);
   snd::SoundFiles sounds;
-  if (!loadClientModule(error) || !loadSounds(sounds, error)) return refuse(error, Trouble::BadGameFiles);
+  takeSounds(sounds);
+  verified_.clear();
   if (!guard_->record(manifest_->bundleVersion)) {
     log("cannot record the accepted bundle version in " + options_.cacheRoot);
   }

@@ -22,8 +22,10 @@
 #include "net/manifest.h"
 #include "platform/sound/sound.h"
 #include "terminal/bundle_cache.h"
+#include "terminal/cache_writer.h"
 #include "terminal/client_library.h"
 #include "terminal/host_dialog.h"
+#include "terminal/log_line.h"
 #include "terminal/login_retry.h"
 #include "terminal/rollback_guard.h"
 #include "terminal/settings.h"
@@ -114,7 +116,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onManifest(const net::Manifest& manifest);
   void onDeliveryBegin(const net::DeliveryBegin& begin);
   void onFileBegin(const net::FileBegin& begin);
-  void onFileChunk(const net::FileChunk& chunk);
+  void onFileChunk(net::FileChunk& chunk);
   void onFileEnd(const net::FileEnd& end);
   void onGameStart(const net::GameStart& start);
   void onPlugData(const net::PlugData& data);
@@ -123,7 +125,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onResultNotice(const net::ResultNotice& notice);
 
   bool loadClientModule(std::string& error);
-  bool loadSounds(snd::SoundFiles& sounds, std::string& error);
+  void takeSounds(snd::SoundFiles& sounds);
   void afterEvent();
   void endGame();
   void destroyGame();
@@ -156,6 +158,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<net::BundleManifest> manifest_;
   std::uint64_t deliveryTotal_ = 0, deliveryDone_ = 0;
   std::unique_ptr<IncomingFile> incoming_;
+  VerifiedFiles verified_;  // this start's checked bytes, used instead of reading the cache again
+  CacheWriter writer_{[](const std::string& line) { logLine(line); }};
   std::uint16_t filesAnnounced_ = 0, filesBegun_ = 0;
 
   std::unique_ptr<ClientLibrary> library_;

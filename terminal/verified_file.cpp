@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -14,10 +17,7 @@ namespace dm::term {
 
 namespace {
 
-std::string mismatch(const std::string& path) {
-  return "bad file: " + std::filesystem::path(path).filename().string() +
-         " does not match the signed manifest: refused";
-}
+std::string mismatch(const std::string& path) { return badFileLine(std::filesystem::path(path).filename().string()); }
 
 // Reads `size` bytes and no more: the signed size bounds what a planted file costs.
 std::optional<net::Bytes> readRegularFile(const std::string& path, std::uint32_t size, std::string& error) {
@@ -58,6 +58,46 @@ std::optional<net::Bytes> readRegularFile(const std::string& path, std::uint32_t
 
 }  // namespace
 
+std::size_t sizeOf(const FileBytes& pieces) {
+  std::size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  return total;
+}
+
+net::Sha256 sha256Of(const FileBytes& pieces) {
+  net::Sha256Hasher hasher;
+  for (const auto& piece : pieces) hasher.update(piece);
+  return hasher.finish();
+}
+
+net::Bytes joined(const FileBytes& pieces) {
+  net::Bytes whole;
+  whole.reserve(sizeOf(pieces));
+  for (const auto& piece : pieces) whole.insert(whole.end(), piece.begin(), piece.end());
+  return whole;
+}
+
+bool writePieces(int fd, const FileBytes& pieces) {
+  std::vector<iovec> left;
+  for (const auto& piece : pieces) {
+    if (!piece.empty()) left.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, left.data() + first, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    auto done = static_cast<std::size_t>(n);
+    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+    if (done > 0) {
+      left[first].iov_base = static_cast<std::uint8_t*>(left[first].iov_base) + done;
+      left[first].iov_len -= done;
+    }
+  }
+  return true;
+}
+
 std::optional<net::Bytes> readVerifiedFile(const std::string& path, const net::ManifestEntry& signedAs,
                                            std::string& error) {
   auto bytes = readRegularFile(path, signedAs.size, error);
@@ -67,6 +107,10 @@ std::optional<net::Bytes> readVerifiedFile(const std::string& path, const net::M
     return std::nullopt;
   }
   return bytes;
+}
+
+std::string badFileLine(const std::string& name) {
+  return "bad file: " + name + " does not match the signed manifest: refused";
 }
 
 bool isUnusableEntry(const std::string& path) {

@@ -1,17 +1,35 @@
-// Delivery of the eight client files over dm_net (the host's FileDelivery sending,
-// the terminal's Connector receiving) beside a raw TCP copy of the same bytes
-// read from the same files, in the same run on loopback. The program ends by
-// printing the throughput ratio (target: at least 0.5).
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
+// Delivery of the eight client files as the host and the terminal do it, beside
+// a raw TCP copy of the same bytes, interleaved and repeated in one run on
+// loopback.
+//
+// Host: net::Listener and net::Session, host::FileDelivery from host::ClientFiles,
+// pumped to the caller's high water as the host's Caller does.
+// Terminal: net::Connector; its events go to a second thread (the terminal's UI
+// thread), which runs the terminal's own receiving code: an IncomingFile per
+// file (SHA-256 as the bytes arrive, checked against the signed manifest and the
+// host's hash, written once into a cache folder), and at GameStart every file
+// of the manifest must be among the checked ones.
+// Raw copy: the same bytes from memory down a bare TCP socket in 64 KiB writes,
+// read into one buffer.
+//
+// Each round times every kind once, in a shuffled order; the ratio of a round
+// is raw time / delivery time of that round. The last lines give the median
+// and range of the rounds' ratios with their targets.
+//
+//   bench_net [ROUNDS [DELIVERIES_PER_ROUND]]   (default 11 rounds of 20)
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "host/delivery.h"
@@ -21,27 +39,39 @@
 #include "net/session.h"
 #include "net/sha256.h"
 #include "net/tls.h"
+#include "terminal/bundle_cache.h"
+#include "terminal/cache_writer.h"
 
 namespace {
 
 using namespace dm;
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// What the host's Caller keeps queued ahead of the socket while it delivers.
+constexpr std::size_t kHighWater = 512 * 1024;
 
 std::vector<std::string> bundleNames() { return {net::kBundleFiles.begin(), net::kBundleFiles.end()}; }
 
-std::uint64_t bundleBytes() {
-  std::uint64_t total = 0;
-  for (const auto& n : bundleNames()) total += fs::file_size(std::string(DM_BUNDLE_DIR) + "/" + n);
-  return total;
+net::Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return net::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// The best seconds per delivery of each benchmark over its repetitions, for the
-// closing ratio (best against best, as other work on the machine only slows runs).
-std::map<std::string, double> secondsPerRun;
+net::Bytes bundleBytes() {
+  net::Bytes all;
+  for (const auto& n : bundleNames()) {
+    net::Bytes one = readFile(fs::path(DM_BUNDLE_DIR) / n);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  return all;
+}
 
-void record(const std::string& name, double seconds) {
-  auto [it, fresh] = secondsPerRun.emplace(name, seconds);
-  if (!fresh) it->second = std::min(it->second, seconds);
+net::BundleManifest bundleManifest() {
+  std::string error;
+  auto manifest = net::parseManifest(readFile(fs::path(DM_BUNDLE_DIR) / net::kManifestFile), error);
+  if (!manifest) throw std::runtime_error("the built bundle's manifest: " + error);
+  return *manifest;
 }
 
 // Answers each StartGame with the whole delivery and a GameStart, as the host does.
@@ -78,14 +108,14 @@ class DeliveryHost {
   }
   void begin() {
     std::string problem;
-    delivery_ = host::FileDelivery::open(DM_BUNDLE_DIR, bundleNames(), hashes_, problem);
-    session_->send(net::DeliveryBegin{static_cast<std::uint32_t>(bundleBytes()), delivery_->fileCount()});
+    delivery_ = host::FileDelivery::open(DM_BUNDLE_DIR, bundleNames(), files_, problem);
+    if (!delivery_) throw std::runtime_error(problem);
+    session_->send(net::DeliveryBegin{0, delivery_->fileCount()});
     pump();
   }
   void pump() {
-    while (delivery_ && session_->queuedBytes() < 512 * 1024) {
-      std::string problem;
-      auto frame = delivery_->nextFrame(problem);
+    while (delivery_ && session_->queuedBytes() < kHighWater) {
+      auto frame = delivery_->nextFrame();
       if (!frame) {
         delivery_.reset();
         session_->send(net::GameStart{1, "bench", "dealdesk.dll", net::Delivery::Delivered});
@@ -100,32 +130,48 @@ class DeliveryHost {
   std::shared_ptr<net::Listener> listener_;
   std::shared_ptr<net::Session> session_;
   std::unique_ptr<host::FileDelivery> delivery_;
-  host::FileHashes hashes_;  // as the host keeps them: each file is hashed once
+  host::ClientFiles files_;  // as the host keeps them: each file read and hashed once
   std::thread thread_;
 };
 
-enum class Check { ReceiveOnly, VerifyHashes };
-
-// The terminal's side: collects the files and signals GameStart.
+// The terminal's side: the network thread queues every event, the "UI thread"
+// takes them in order and runs the terminal's receiving code.
 class DeliveryTerminal {
  public:
-  DeliveryTerminal(std::uint16_t port, bool tls, Check check)
-      : check_(check), connector_(options(port, tls), [this](net::LinkEvent&& e) { onEvent(std::move(e)); }) {
-    wait([this] { return up_ || down_; });
+  DeliveryTerminal(std::uint16_t port, bool tls, const fs::path& cacheFolder)
+      : manifest_(bundleManifest()),
+        cache_(cacheFolder),
+        ui_([this] { run(); }),
+        connector_(options(port, tls), [this](net::LinkEvent&& e) { queue(std::move(e)); }) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return up_ || !problem_.empty(); });
   }
-  bool ok() const { return up_ && !down_; }
-  // One StartGame to GameStart; false when the link went down.
-  bool deliverOnce() {
+  ~DeliveryTerminal() {
+    connector_.close();
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    ui_.join();
+  }
+  // One StartGame to a GameStart with every file checked; the problem otherwise.
+  std::string deliverOnce() {
     {
       std::lock_guard lock(mutex_);
       started_ = false;
-      received_ = 0;
     }
     connector_.send(net::StartGame{});
-    wait([this] { return started_ || down_; });
-    return started_;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return started_ || !problem_.empty(); });
+    return problem_;
   }
-  std::uint64_t received() const { return received_; }
+  // Once the files of every delivery so far are in the cache folder.
+  std::string written() {
+    writer_.waitIdle();
+    std::lock_guard lock(mutex_);
+    return problem_;
+  }
 
  private:
   static net::ConnectOptions options(std::uint16_t port, bool tls) {
@@ -136,136 +182,211 @@ class DeliveryTerminal {
     o.checkCertificate = [](const std::string&, std::string&) { return net::CertificateVerdict::Accept; };
     return o;
   }
-  template <typename Pred>
-  void wait(Pred pred) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, pred);
-  }
-  void onEvent(net::LinkEvent&& e) {
-    std::lock_guard lock(mutex_);
-    bool wake = !std::holds_alternative<net::Message>(e);
-    if (std::holds_alternative<net::LinkUp>(e)) up_ = true;
-    if (std::holds_alternative<net::LinkDown>(e)) down_ = true;
-    if (auto* m = std::get_if<net::Message>(&e)) {
-      if (auto* c = std::get_if<net::FileChunk>(m)) {
-        received_ += c->data.size();
-        if (check_ == Check::VerifyHashes) hasher_.update(c->data);
-      }
-      if (auto* end = std::get_if<net::FileEnd>(m); end && check_ == Check::VerifyHashes) {
-        if (hasher_.finish() != end->sha256) down_ = true;
-      }
-      if (std::holds_alternative<net::GameStart>(*m)) started_ = wake = true;
+  void queue(net::LinkEvent&& e) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(e));
     }
-    if (wake) changed_.notify_all();
+    queued_.notify_one();
+  }
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      queued_.wait(lock, [this] { return stopping_ || !events_.empty(); });
+      if (events_.empty()) return;
+      net::LinkEvent e = std::move(events_.front());
+      events_.pop_front();
+      lock.unlock();
+      const auto* m = std::get_if<net::Message>(&e);
+      bool wake = !m || std::holds_alternative<net::GameStart>(*m);
+      std::string problem = handle(e);
+      lock.lock();
+      if (!problem.empty() && problem_.empty()) problem_ = problem, wake = true;
+      if (wake) changed_.notify_all();
+    }
+  }
+  // On the UI thread; the problem, or nothing.
+  std::string handle(net::LinkEvent& e) {
+    if (std::holds_alternative<net::LinkDown>(e)) return "link down: " + std::get<net::LinkDown>(e).reason;
+    if (std::holds_alternative<net::LinkUp>(e)) {
+      std::lock_guard lock(mutex_);
+      up_ = true;
+      return {};
+    }
+    auto& m = std::get<net::Message>(e);
+    std::string error;
+    if (auto* begin = std::get_if<net::FileBegin>(&m)) {
+      incoming_ = term::IncomingFile::open(manifest_, begin->name, begin->size, error);
+    } else if (auto* chunk = std::get_if<net::FileChunk>(&m)) {
+      if (incoming_ && !incoming_->write(std::move(chunk->data), error)) incoming_.reset();
+    } else if (auto* end = std::get_if<net::FileEnd>(&m)) {
+      if (auto bytes = incoming_ ? incoming_->finish(end->sha256, error) : nullptr) {
+        writer_.store(cache_.pathOf(incoming_->name()), bytes);
+        verified_[incoming_->name()] = std::move(bytes);
+      }
+      incoming_.reset();
+    } else if (std::holds_alternative<net::GameStart>(m)) {
+      for (const auto& entry : manifest_.files) {
+        if (!verified_.contains(entry.name)) return "not checked: " + entry.name;
+      }
+      verified_.clear();
+      std::lock_guard lock(mutex_);
+      started_ = true;
+    }
+    return error;
   }
 
-  Check check_;
+  const net::BundleManifest manifest_;
+  const term::BundleCache cache_;
+  std::unique_ptr<term::IncomingFile> incoming_;
+  term::VerifiedFiles verified_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  bool up_ = false, down_ = false, started_ = false;
-  std::uint64_t received_ = 0;
-  net::Sha256Hasher hasher_;
+  std::condition_variable queued_, changed_;
+  std::deque<net::LinkEvent> events_;
+  bool up_ = false, started_ = false, stopping_ = false;
+  std::string problem_;
+  term::CacheWriter writer_{[this](const std::string& line) {
+    std::lock_guard lock(mutex_);
+    problem_ = line;
+  }};
+  std::thread ui_;
   net::Connector connector_;
 };
 
-struct TlsFiles {
-  TlsFiles() {
-    dir = fs::temp_directory_path() / ("dm-bench-net-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string error;
-    net::createSelfSignedCertificate((dir / "k").string(), (dir / "c").string(), "bench", error);
-    context = net::makeServerTlsContext((dir / "c").string(), (dir / "k").string(), error);
+// The same bytes, from memory, in 64 KiB writes down a bare TCP socket.
+class RawCopy {
+ public:
+  explicit RawCopy(const net::Bytes& bytes)
+      : bytes_(bytes), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}), client_(io_), sink_(bytes.size()) {
+    sender_ = std::thread([this] { serve(); });
+    client_.connect(acceptor_.local_endpoint());
+    client_.set_option(asio::ip::tcp::no_delay(true));
   }
-  ~TlsFiles() { fs::remove_all(dir); }
-  fs::path dir;
-  std::unique_ptr<asio::ssl::context> context;
-};
-
-void BM_DeliveryOverDmNet(benchmark::State& state) {
-  bool tls = state.range(0) == 1;
-  Check check = state.range(1) == 1 ? Check::VerifyHashes : Check::ReceiveOnly;
-  static TlsFiles files;
-  DeliveryHost host(tls ? files.context.get() : nullptr);
-  DeliveryTerminal terminal(host.port(), tls, check);
-  if (!terminal.ok()) return state.SkipWithError("no link");
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (!terminal.deliverOnce()) return state.SkipWithError("delivery failed");
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    total += s;
+  ~RawCopy() {
+    client_.close();
+    sender_.join();
   }
-  if (terminal.received() != bundleBytes()) return state.SkipWithError("bytes lost");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bundleBytes()));
-  record(std::string(tls ? "tls" : "plain") + (check == Check::VerifyHashes ? "+verify" : ""),
-         total / static_cast<double>(state.iterations()));
-}
-BENCHMARK(BM_DeliveryOverDmNet)
-    ->ArgNames({"tls", "verify"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+  std::string copyOnce() {
+    char request = 1;
+    asio::write(client_, asio::buffer(&request, 1));
+    asio::read(client_, asio::buffer(sink_));
+    return sink_ == bytes_ ? "" : "raw copy: bytes differ";
+  }
 
-// The same bytes, read from the same files in 64 KiB pieces, down a bare TCP socket.
-void BM_RawSocketCopy(benchmark::State& state) {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-  std::uint64_t bytes = bundleBytes();
-  std::thread sender([&] {
-    asio::ip::tcp::socket s = acceptor.accept();
+ private:
+  void serve() {
+    asio::ip::tcp::socket s = acceptor_.accept();
     s.set_option(asio::ip::tcp::no_delay(true));
-    std::vector<std::uint8_t> buf(net::kFileChunkSize);
     char request;
     asio::error_code ec;
     while (asio::read(s, asio::buffer(&request, 1), ec) == 1) {
-      for (const auto& n : bundleNames()) {
-        int fd = ::open((std::string(DM_BUNDLE_DIR) + "/" + n).c_str(), O_RDONLY);
-        ssize_t got;
-        while ((got = ::read(fd, buf.data(), buf.size())) > 0) asio::write(s, asio::buffer(buf.data(), got));
-        ::close(fd);
+      for (std::size_t at = 0; at < bytes_.size(); at += net::kFileChunkSize) {
+        asio::write(s, asio::buffer(bytes_.data() + at, std::min(net::kFileChunkSize, bytes_.size() - at)), ec);
       }
     }
-  });
-  asio::ip::tcp::socket c(io);
-  c.connect(acceptor.local_endpoint());
-  c.set_option(asio::ip::tcp::no_delay(true));
-  std::vector<std::uint8_t> sink(bytes);
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    char request = 1;
-    asio::write(c, asio::buffer(&request, 1));
-    asio::read(c, asio::buffer(sink));
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    total += s;
   }
-  c.close();
-  sender.join();
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  record("raw", total / static_cast<double>(state.iterations()));
+
+  const net::Bytes& bytes_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket client_;
+  net::Bytes sink_;
+  std::thread sender_;
+};
+
+struct TempFolder {
+  TempFolder() : path(fs::temp_directory_path() / ("dm-bench-net-" + std::to_string(::getpid()))) {
+    fs::create_directories(path);
+  }
+  ~TempFolder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+std::unique_ptr<asio::ssl::context> tlsContext(const fs::path& folder) {
+  std::string error;
+  net::createSelfSignedCertificate((folder / "k").string(), (folder / "c").string(), "bench", error);
+  auto context = net::makeServerTlsContext((folder / "c").string(), (folder / "k").string(), error);
+  if (!context) throw std::runtime_error("TLS: " + error);
+  return context;
 }
-BENCHMARK(BM_RawSocketCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Seconds per run of `once` over `count` runs; throws on the first problem.
+template <class F>
+double secondsPer(int count, F once) {
+  auto t0 = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    if (std::string problem = once(); !problem.empty()) throw std::runtime_error(problem);
+  }
+  return std::chrono::duration<double>(Clock::now() - t0).count() / count;
+}
+
+struct Spread {
+  double median, low, high;
+};
+
+Spread spreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("bundle: %llu bytes in %zu files\n", static_cast<unsigned long long>(bundleBytes()),
-              bundleNames().size());
-  auto raw = secondsPerRun.find("raw");
-  if (raw == secondsPerRun.end()) return 0;
-  for (const auto& [name, seconds] : secondsPerRun) {
-    if (name == "raw") continue;
-    std::printf("delivery (%s) / raw copy throughput: %.2f (target >= 0.5 for plain)\n", name.c_str(),
-                raw->second / seconds);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  const int perRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  try {
+    const net::Bytes bytes = bundleBytes();
+    TempFolder temp;
+    fs::create_directories(temp.path / "tls");
+    auto tls = tlsContext(temp.path / "tls");
+    DeliveryHost plainHost(nullptr), tlsHost(tls.get());
+    DeliveryTerminal plain(plainHost.port(), false, temp.path / "plain");
+    DeliveryTerminal secure(tlsHost.port(), true, temp.path / "tls-cache");
+    RawCopy raw(bytes);
+    // One untimed warm-up each: the host reads and hashes its files once.
+    plain.deliverOnce(), secure.deliverOnce(), raw.copyOnce();
+
+    // "plain" and "tls" end where the game can start; "written" also waits for
+    // the cache files (written on the terminal's writer thread meanwhile).
+    const std::map<std::string, std::function<std::string()>> kinds = {
+        {"raw", [&] { return raw.copyOnce(); }},
+        {"plain", [&] { return plain.deliverOnce(); }},
+        {"tls", [&] { return secure.deliverOnce(); }},
+        {"written", [&] { return plain.deliverOnce() + plain.written(); }},
+    };
+    std::map<std::string, std::vector<double>> seconds, ratios;
+    std::mt19937 shuffle(12345);
+    std::vector<std::string> order = {"raw", "plain", "tls", "written"};
+    for (int r = 0; r < rounds; ++r) {
+      std::shuffle(order.begin(), order.end(), shuffle);
+      std::map<std::string, double> round;
+      for (const auto& kind : order) {
+        round[kind] = secondsPer(perRound, kinds.at(kind));
+        plain.written(), secure.written();  // no kind starts with another's files still being written
+      }
+      for (const auto& [kind, s] : round) seconds[kind].push_back(s);
+      ratios["plain"].push_back(round["raw"] / round["plain"]);
+      ratios["tls"].push_back(round["raw"] / round["tls"]);
+      ratios["written"].push_back(round["raw"] / round["written"]);
+    }
+    std::printf("bundle: %zu bytes in %zu files; %d rounds of %d deliveries, kinds in shuffled order\n", bytes.size(),
+                bundleNames().size(), rounds, perRound);
+    for (const auto& [kind, v] : seconds) {
+      Spread s = spreadOf(v);
+      std::printf("%-7s %.3f ms a delivery (%.3f-%.3f), %.0f MB/s\n", kind.c_str(), s.median * 1e3, s.low * 1e3,
+                  s.high * 1e3, static_cast<double>(bytes.size()) / s.median / 1e6);
+    }
+    Spread w = spreadOf(ratios["written"]);
+    std::printf("ratio plain delivery until its files are in the cache / raw copy %.2fx (%.2f-%.2f)\n", w.median, w.low,
+                w.high);
+    Spread t = spreadOf(ratios["tls"]), p = spreadOf(ratios["plain"]);
+    std::printf("ratio tls delivery with SHA-256 checks / raw copy %.2fx (%.2f-%.2f) (target >= 0.5x)\n", t.median,
+                t.low, t.high);
+    std::printf("ratio plain delivery with SHA-256 checks / raw copy %.2fx (%.2f-%.2f) (target >= 0.8x)\n", p.median,
+                p.low, p.high);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_net: %s\n", e.what());
+    return 1;
   }
   return 0;
 }

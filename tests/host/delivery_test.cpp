@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "net/frame_parser.h"
 #include "net/sha256.h"
 #include "tests/common/named_pipe.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace dm::host {
 namespace {
@@ -29,13 +30,15 @@ class DeliveryFiles : public ::testing::Test {
 
 TEST_F(DeliveryFiles, FramesPerFileInOrderWithTheirHashes) {
   std::string problem;
-  FileHashes hashes;
-  auto d = FileDelivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, hashes, problem);
+  ClientFiles files;
+  auto d = FileDelivery::open(dir_.string(), {"dealdesk.dll", "cpvp1.wav", "cpvp2.wav"}, files, problem);
   ASSERT_TRUE(d) << problem;
   EXPECT_EQ(d->fileCount(), 3);
+  // Rewritten while it is sent: the delivery still sends what it took, which its hash names.
+  std::ofstream(dir_ / "dealdesk.dll", std::ios::trunc) << std::string(150000, 'X');
   std::vector<std::string> seen;
   net::Bytes content;
-  while (auto bytes = d->nextFrame(problem)) {
+  while (auto bytes = d->nextFrame()) {
     net::ParseResult parsed = net::FrameParser().parse(*bytes);
     ASSERT_EQ(parsed.status, net::ParseStatus::Frame);
     ASSERT_EQ(parsed.used, bytes->size());
@@ -50,10 +53,10 @@ TEST_F(DeliveryFiles, FramesPerFileInOrderWithTheirHashes) {
       seen.push_back("chunk");
     } else if (auto* e = std::get_if<net::FileEnd>(&*m)) {
       EXPECT_EQ(e->sha256, net::sha256Of(content));
+      EXPECT_TRUE(std::none_of(content.begin(), content.end(), [](std::uint8_t b) { return b == 'X'; }));
       seen.push_back("end");
     }
   }
-  EXPECT_TRUE(problem.empty()) << problem;
   std::vector<std::string> expected = {
       "begin dealdesk.dll 150000", "chunk", "chunk", "chunk", "end", "begin cpvp1.wav 0", "end",
       "begin cpvp2.wav 4",         "chunk", "end"};
@@ -72,8 +75,8 @@ TEST_F(DeliveryFiles, MissingFileOrForeignNameIsKnownBeforeAnyFrame) {
   };
   for (const auto& c : cases) {
     std::string problem;
-    FileHashes hashes;
-    EXPECT_FALSE(FileDelivery::open(dir_.string(), c.names, hashes, problem));
+    ClientFiles files;
+    EXPECT_FALSE(FileDelivery::open(dir_.string(), c.names, files, problem));
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
   }
 }
@@ -84,29 +87,34 @@ TEST_F(DeliveryFiles, NamedPipeInAFilesPlaceIsMissingWithoutWaiting) {
   ASSERT_TRUE(pipe.ok());
   std::string problem;
   bool refused = false;
-  FileHashes hashes;
+  ClientFiles files;
   EXPECT_TRUE(pipe.returnsOnItsOwn([&] {
-    refused = !FileDelivery::open(dir_.string(), {"dealdesk.dll", "cpvp3.wav"}, hashes, problem);
+    refused = !FileDelivery::open(dir_.string(), {"dealdesk.dll", "cpvp3.wav"}, files, problem);
   }));
   EXPECT_TRUE(refused);
   EXPECT_EQ(problem, "client file cpvp3.wav is missing on the host");
-  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { EXPECT_FALSE(hashes.ofPath((dir_ / "cpvp3.wav").string())); }));
+  EXPECT_TRUE(pipe.returnsOnItsOwn([&] { EXPECT_FALSE(files.ofPath((dir_ / "cpvp3.wav").string())); }));
   EXPECT_TRUE(pipe.returnsOnItsOwn([&] { EXPECT_FALSE(net::sha256OfFile((dir_ / "cpvp3.wav").string())); }));
 }
 
-// A rewritten file gets a new hash even when its size stays the same.
-TEST_F(DeliveryFiles, HashesFollowTheFileNotItsName) {
-  FileHashes hashes;
+// A rewritten file is read afresh even when its size stays the same; until
+// then every delivery sends the bytes read the first time.
+TEST_F(DeliveryFiles, ContentsFollowTheFileNotItsName) {
+  ClientFiles files;
   std::string path = (dir_ / "cpvp2.wav").string();
-  auto before = hashes.ofPath(path);
+  auto before = files.ofPath(path);
   ASSERT_TRUE(before);
-  EXPECT_EQ(*before, net::sha256Of(net::Bytes{'R', 'I', 'F', 'F'}));
-  EXPECT_EQ(hashes.ofPath(path), before);
+  EXPECT_EQ(*before->bytes, (net::Bytes{'R', 'I', 'F', 'F'}));
+  EXPECT_EQ(before->sha256, net::sha256Of(net::Bytes{'R', 'I', 'F', 'F'}));
+  EXPECT_EQ(files.ofPath(path)->bytes, before->bytes) << "read once, not again";
   std::ofstream(path, std::ios::trunc) << "WAVE";
   auto later = fs::last_write_time(path) + std::chrono::seconds(1);
   fs::last_write_time(path, later);
-  EXPECT_EQ(hashes.ofPath(path), net::sha256Of(net::Bytes{'W', 'A', 'V', 'E'}));
-  EXPECT_FALSE(hashes.ofPath((dir_ / "nothing.wav").string()));
+  auto after = files.ofPath(path);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after->bytes, (net::Bytes{'W', 'A', 'V', 'E'}));
+  EXPECT_EQ(after->sha256, net::sha256Of(net::Bytes{'W', 'A', 'V', 'E'}));
+  EXPECT_FALSE(files.ofPath((dir_ / "nothing.wav").string()));
 }
 
 }  // namespace

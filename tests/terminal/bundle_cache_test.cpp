@@ -1,8 +1,9 @@
 // The per-host cache of client files: which cached files can be trusted, what
 // is reported to the host, and how a delivered file gets in (or does not).
-#include <sys/stat.h>
+#include "terminal/bundle_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,7 @@
 
 #include "net/manifest.h"
 #include "net/sha256.h"
-#include "terminal/bundle_cache.h"
+#include "terminal/cache_writer.h"
 #include "tests/common/temp_dir.h"
 
 namespace dm::term {
@@ -75,8 +76,12 @@ TEST_F(BundleCacheTest, AChangedFileIsStaleTamperedAndLeftOutOfTheReport) {
   put("cpvp4.wav", changed);
 
   std::vector<std::string> tampered;
-  EXPECT_EQ(cache.staleFiles(manifest, &tampered), std::vector<std::string>{"cpvp4.wav"});
+  VerifiedFiles current;
+  EXPECT_EQ(cache.staleFiles(manifest, &tampered, &current), std::vector<std::string>{"cpvp4.wav"});
   EXPECT_EQ(tampered, std::vector<std::string>{"cpvp4.wav"});
+  EXPECT_EQ(current.size(), 7u);
+  EXPECT_FALSE(current.contains("cpvp4.wav"));
+  for (const auto& [name, bytes] : current) EXPECT_EQ(joined(*bytes), files[name]) << name;
   const net::CacheReport report = cache.report(manifest);
   EXPECT_EQ(report.files.size(), 7u);
   for (const auto& f : report.files) {
@@ -118,10 +123,12 @@ TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADel
     EXPECT_EQ(cache.report(manifest).files.size(), 7u) << c.what;
 
     std::string error;
-    auto in = IncomingFile::open(cache, manifest, "cpvp5.wav", static_cast<std::uint32_t>(bytes.size()), error);
+    auto in = IncomingFile::open(manifest, "cpvp5.wav", static_cast<std::uint32_t>(bytes.size()), error);
     ASSERT_TRUE(in) << c.what << ": " << error;
     ASSERT_TRUE(in->write(bytes, error)) << c.what << ": " << error;
-    ASSERT_TRUE(in->finish(net::sha256Of(bytes), error)) << c.what << ": " << error;
+    auto checked = in->finish(net::sha256Of(bytes), error);
+    ASSERT_TRUE(checked) << c.what << ": " << error;
+    ASSERT_TRUE(writeCachedFile(cache.pathOf("cpvp5.wav"), *checked, error)) << c.what << ": " << error;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache.pathOf("cpvp5.wav")))) << c.what;
     EXPECT_TRUE(cache.staleFiles(manifest).empty()) << c.what;
     EXPECT_EQ(net::sha256OfFile(outside.string()), net::sha256Of(bytes))
@@ -130,17 +137,46 @@ TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADel
   }
 }
 
-TEST_F(BundleCacheTest, DeliveredFileOfTheManifestGetsInPlace) {
+// Checked in memory as it comes, in the pieces it came in; the writer then puts
+// it in place in one go, and leaves no temporary file.
+TEST_F(BundleCacheTest, DeliveredFileIsCheckedInMemoryThenWrittenInPlace) {
   std::string error;
   const net::Bytes& bytes = files["cpvp2.wav"];
-  auto in = IncomingFile::open(cache, manifest, "cpvp2.wav", static_cast<std::uint32_t>(bytes.size()), error);
+  auto in = IncomingFile::open(manifest, "cpvp2.wav", static_cast<std::uint32_t>(bytes.size()), error);
   ASSERT_TRUE(in) << error;
-  ASSERT_TRUE(in->write(net::ByteView(bytes.data(), 50), error)) << error;
-  EXPECT_FALSE(fs::exists(cache.pathOf("cpvp2.wav"))) << "not before it is complete and checked";
-  ASSERT_TRUE(in->write(net::ByteView(bytes.data() + 50, bytes.size() - 50), error)) << error;
-  ASSERT_TRUE(in->finish(net::sha256Of(bytes), error)) << error;
+  ASSERT_TRUE(in->write(net::Bytes(bytes.begin(), bytes.begin() + 50), error)) << error;
+  ASSERT_TRUE(in->write(net::Bytes(bytes.begin() + 50, bytes.end()), error)) << error;
+  auto checked = in->finish(net::sha256Of(bytes), error);
+  ASSERT_TRUE(checked) << error;
+  EXPECT_EQ(checked->size(), 2u) << "kept as the pieces came";
+  EXPECT_EQ(joined(*checked), bytes);
+  EXPECT_FALSE(fs::exists(cache.pathOf("cpvp2.wav"))) << "a delivery itself writes nothing";
+  {
+    std::vector<std::string> problems;
+    CacheWriter writer([&](const std::string& line) { problems.push_back(line); });
+    writer.store(cache.pathOf("cpvp2.wav"), checked);
+    writer.waitIdle();
+    EXPECT_TRUE(problems.empty());
+  }
   EXPECT_EQ(net::sha256OfFile(cache.pathOf("cpvp2.wav").string()), net::sha256Of(bytes));
   EXPECT_FALSE(fs::exists(cache.pathOf("cpvp2.wav.part")));
+}
+
+// The writer keeps one entry per path (the newest bytes), writes what is queued
+// before it ends, and says in a line what it could not write.
+TEST_F(BundleCacheTest, CacheWriterWritesTheNewestBytesAndReportsWhatFails) {
+  std::vector<std::string> problems;
+  const fs::path missingFolder = dir.path() / "gone" / "cpvp3.wav";
+  {
+    CacheWriter writer([&](const std::string& line) { problems.push_back(line); });
+    for (std::uint8_t fill : {1, 2, 3}) {
+      writer.store(cache.pathOf("cpvp3.wav"), std::make_shared<const FileBytes>(FileBytes{net::Bytes(5000, fill)}));
+    }
+    writer.store(missingFolder, std::make_shared<const FileBytes>(FileBytes{net::Bytes(10, 1)}));
+  }
+  EXPECT_EQ(net::sha256OfFile(cache.pathOf("cpvp3.wav").string()), net::sha256Of(net::Bytes(5000, 3)));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("cannot write " + missingFolder.string() + ".part"), std::string::npos) << problems[0];
 }
 
 TEST_F(BundleCacheTest, RefusedDeliveriesLeaveNothingBehind) {
@@ -168,7 +204,7 @@ TEST_F(BundleCacheTest, RefusedDeliveriesLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     std::string error;
-    auto in = IncomingFile::open(cache, manifest, c.name, c.announced, error);
+    auto in = IncomingFile::open(manifest, c.name, c.announced, error);
     bool refused = !in;
     if (in) refused = !in->write(c.bytes, error);
     if (!refused) {

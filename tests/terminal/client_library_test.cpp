@@ -1,15 +1,17 @@
 // dealdesk.dll is loaded only when its bytes are the signed ones, and then
 // from a sealed copy of exactly those bytes.
+#include "terminal/client_library.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "net/sha256.h"
-#include "terminal/client_library.h"
+#include "terminal/verified_file.h"
 #include "tests/common/temp_dir.h"
 
 namespace dm::term {
@@ -22,10 +24,29 @@ net::ManifestEntry signedAsNow(const fs::path& file) {
   return {file.filename().string(), static_cast<std::uint32_t>(fs::file_size(file)), *net::sha256OfFile(file.string())};
 }
 
+// The module as the cache holds it: one piece, read and checked once.
+FileBytes moduleBytes() {
+  std::string error;
+  auto bytes = readVerifiedFile(DM_DEALDESK_DLL, signedAsNow(DM_DEALDESK_DLL), error);
+  EXPECT_TRUE(bytes) << error;
+  return FileBytes{bytes ? std::move(*bytes) : net::Bytes{}};
+}
+
+// The same bytes in the pieces a delivery brings them in.
+FileBytes inChunks(const FileBytes& whole, std::size_t chunk) {
+  const net::Bytes all = joined(whole);
+  FileBytes pieces;
+  for (std::size_t at = 0; at < all.size(); at += chunk) {
+    pieces.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                        all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), at + chunk)));
+  }
+  return pieces;
+}
+
 TEST(ClientLibraryTest, SealedCopyHoldsTheBytesAndCanNeverChange) {
   const net::Bytes bytes(70000, 0x5A);
   std::string error;
-  int fd = sealedCopy(bytes, error);
+  int fd = sealedCopy(inChunks({bytes}, 65536), error);
   ASSERT_GE(fd, 0) << error;
   net::Bytes back(bytes.size() + 1);
   EXPECT_EQ(::pread(fd, back.data(), back.size(), 0), static_cast<ssize_t>(bytes.size()));
@@ -40,79 +61,60 @@ TEST(ClientLibraryTest, SealedCopyHoldsTheBytesAndCanNeverChange) {
   ::close(fd);
 }
 
-// A rival process rewriting the cached module in place right after it was
-// checked: what is loaded is still the checked bytes, never the new ones.
-TEST(ClientLibraryTest, FileRewrittenAfterTheCheckStillLoadsTheCheckedBytes) {
-  test::TempDir dir;
-  const fs::path copy = dir.path() / "dealdesk.dll";
-  fs::copy_file(DM_DEALDESK_DLL, copy);
-  const net::ManifestEntry signedAs = signedAsNow(copy);
-  const auto size = signedAs.size;
-  bool rewritten = false;
-  ClientLibrary::afterCheckForTest = [&](const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    const std::string junk(size, '\x90');
-    rewritten = ::write(fd, junk.data(), junk.size()) == static_cast<ssize_t>(junk.size());
-    ::close(fd);
-  };
-  std::string error;
-  auto lib = ClientLibrary::load(copy.string(), signedAs, error);
-  ClientLibrary::afterCheckForTest = nullptr;
-  ASSERT_TRUE(rewritten);
-  EXPECT_NE(net::sha256OfFile(copy.string()), signedAs.sha256) << "the file on disk did change";
-  ASSERT_TRUE(lib) << error;
-  EXPECT_NE(lib->PLUGINIT, nullptr);
-}
-
-TEST(ClientLibraryTest, LoadsTheVerifiedModuleAndFindsItsEntryPoints) {
+// Whole or in the pieces it was delivered in, the checked module loads; the
+// file it came from plays no part (it is gone before the load).
+TEST(ClientLibraryTest, LoadsTheVerifiedBytesWholeOrInPiecesAndFindsItsEntryPoints) {
   const net::ManifestEntry signedAs = signedAsNow(DM_DEALDESK_DLL);
-  std::string error;
-  auto lib = ClientLibrary::load(DM_DEALDESK_DLL, signedAs, error);
-  ASSERT_TRUE(lib) << error;
-  EXPECT_NE(lib->PLUGINIT, nullptr);
-  EXPECT_NE(lib->PLUGPROCESS, nullptr);
-  EXPECT_NE(lib->PLUGCOMMAND, nullptr);
-  EXPECT_NE(lib->PLUGDESTROY, nullptr);
-  EXPECT_EQ(lib->sha256(), signedAs.sha256);
-}
-
-TEST(ClientLibraryTest, RefusesAModuleWhoseBytesAreNotTheSignedOnes) {
-  const struct {
-    const char* what;
-    void (*damage)(const fs::path&);
-  } cases[] = {
-      {"a byte changed",
-       [](const fs::path& f) {
-         std::fstream s(f, std::ios::in | std::ios::out | std::ios::binary);
-         s.seekp(100);
-         s.put('\x7f');
-       }},
-      {"a byte added", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app).put('\0'); }},
-      {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1); }},
-  };
-  for (const auto& c : cases) {
-    test::TempDir dir;
-    const fs::path copy = dir.path() / "dealdesk.dll";
-    fs::copy_file(DM_DEALDESK_DLL, copy);
-    const net::ManifestEntry signedAs = signedAsNow(copy);
-    c.damage(copy);
+  const FileBytes whole = moduleBytes();
+  for (std::size_t chunk : {std::size_t{65536}, std::size_t{1000}, std::size_t{signedAs.size}}) {
     std::string error;
-    EXPECT_FALSE(ClientLibrary::load(copy.string(), signedAs, error)) << c.what;
-    EXPECT_NE(error.find("bad file: dealdesk.dll does not match the signed manifest"), std::string::npos)
-        << c.what << ": " << error;
+    auto lib = ClientLibrary::load(inChunks(whole, chunk), signedAs, error);
+    ASSERT_TRUE(lib) << chunk << ": " << error;
+    EXPECT_NE(lib->PLUGINIT, nullptr);
+    EXPECT_NE(lib->PLUGPROCESS, nullptr);
+    EXPECT_NE(lib->PLUGCOMMAND, nullptr);
+    EXPECT_NE(lib->PLUGDESTROY, nullptr);
+    EXPECT_EQ(lib->sha256(), signedAs.sha256);
   }
 }
 
-TEST(ClientLibraryTest, RefusesASymbolicLinkAndAMissingFile) {
+TEST(ClientLibraryTest, RefusesBytesThatAreNotTheSignedOnes) {
+  const net::ManifestEntry signedAs = signedAsNow(DM_DEALDESK_DLL);
+  const struct {
+    const char* what;
+    void (*damage)(net::Bytes&);
+  } cases[] = {
+      {"a byte changed", [](net::Bytes& b) { b[100] ^= 0x7f; }},
+      {"a byte added", [](net::Bytes& b) { b.push_back(0); }},
+      {"cut short", [](net::Bytes& b) { b.pop_back(); }},
+  };
+  for (const auto& c : cases) {
+    net::Bytes bytes = joined(moduleBytes());
+    c.damage(bytes);
+    std::string error;
+    EXPECT_FALSE(ClientLibrary::load(inChunks({bytes}, 65536), signedAs, error)) << c.what;
+    EXPECT_EQ(error, "bad file: dealdesk.dll does not match the signed manifest: refused") << c.what;
+  }
+}
+
+TEST(VerifiedFileTest, RefusesASymbolicLinkAMissingFileAndOtherBytes) {
   test::TempDir dir;
   const fs::path link = dir.path() / "dealdesk.dll";
   fs::create_symlink(DM_DEALDESK_DLL, link);
   const net::ManifestEntry signedAs = signedAsNow(DM_DEALDESK_DLL);
   std::string error;
-  EXPECT_FALSE(ClientLibrary::load(link.string(), signedAs, error));
+  EXPECT_FALSE(readVerifiedFile(link.string(), signedAs, error));
   EXPECT_NE(error.find("cannot open " + link.string()), std::string::npos) << error;
-  EXPECT_FALSE(ClientLibrary::load((dir.path() / "missing.dll").string(), signedAs, error));
+  EXPECT_FALSE(readVerifiedFile((dir.path() / "missing.dll").string(), signedAs, error));
+  const fs::path copy = dir.path() / "copy.dll";
+  fs::copy_file(DM_DEALDESK_DLL, copy);
+  {
+    std::fstream s(copy, std::ios::in | std::ios::out | std::ios::binary);
+    s.seekp(100);
+    s.put('\x7f');
+  }
+  EXPECT_FALSE(readVerifiedFile(copy.string(), signedAs, error));
+  EXPECT_EQ(error, "bad file: copy.dll does not match the signed manifest: refused");
 }
 
 }  // namespace
