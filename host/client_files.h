@@ -29,8 +29,9 @@ class ClientFiles {
   // nothing otherwise (a pipe in its place is refused without waiting).
   std::optional<ClientFile> ofPath(const std::string& path);
 
- private:
   using Identity = std::tuple<unsigned long, unsigned long, long, long, long>;
+
+ private:
   struct Known {
     Identity identity;
     ClientFile file;

@@ -28,7 +28,7 @@ struct ServerContext {
   HashPool& hashPool;
   LoginThrottle& throttle;
   std::optional<OneTimeToken>& token;
-  std::string dataDir;  // absolute; also the current directory
+  std::string dataDir;      // absolute; also the current directory
   ClientFiles clientFiles;  // the client files in memory, read once per file identity
   // Called once a caller's link has closed, so the server forgets it.
   std::function<void(std::uint64_t callerId)> callerClosed = {};

@@ -70,10 +70,10 @@ void Session::onRead(const asio::error_code& ec, std::size_t n) {
   }
   inputUsed_ += n;
   traffic().bytesIn.fetch_add(n, std::memory_order_relaxed);
-  if (parseBuffered()) readMore();
+  if (parseBuffered(n)) readMore();
 }
 
-bool Session::parseBuffered() {
+bool Session::parseBuffered(std::size_t lastRead) {
   std::size_t offset = 0;
   while (!stopped_ && !closing_) {
     ParseResult r = parser_.parse(ByteView(input_.data() + offset, inputUsed_ - offset));
@@ -98,13 +98,15 @@ bool Session::parseBuffered() {
   if (stopped_ || closing_) return !stopped_;
   std::memmove(input_.data(), input_.data() + offset, inputUsed_ - offset);
   inputUsed_ -= offset;
-  shrinkInput();
+  if (lastRead < kInitialInput) shrinkInput();
   return true;
 }
 
 // A large frame leaves a large buffer behind; once it is parsed and little is
 // left, the buffer goes back to its first size, so a burst does not keep its
-// peak for the life of the link.
+// peak for the life of the link. Only after a small read, though: while a
+// stream of large frames comes in, the buffer keeps its size instead of
+// growing again from the first one for every frame.
 void Session::shrinkInput() {
   std::size_t initial = std::min(kInitialInput, kFrameHeaderSize + parser_.maxBody());
   if (input_.size() <= initial || inputUsed_ > initial) return;

@@ -93,7 +93,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(Link link, std::size_t maxFrameBody);
   void readMore();
   void onRead(const asio::error_code& ec, std::size_t n);
-  bool parseBuffered();
+  bool parseBuffered(std::size_t lastRead);
   void shrinkInput();
   void writeNext();
   void onWrite(const asio::error_code& ec);

@@ -1,12 +1,29 @@
-// The durable top-ten update against the bare replace it builds on, and the host
-// plug-in's message rate through the test host runtime.
-#include <benchmark/benchmark.h>
-
+// The durable top-ten update (RecordTopTenResult: under the file's lock, load,
+// place, write a temporary file, fsync, rename, fsync the folder) against the
+// bare replace it builds on (write, fsync, rename, fsync the folder, nothing
+// else), and the host plug-in's message rate through the test host runtime.
+//
+// Each round runs the two kinds one operation each at a time, in a shuffled
+// order, on the same disk (so both meet the same load); the ratio of a round is
+// update time / bare replace time. The last line gives the
+// median and range of the rounds' ratios with its target.
+//
+//   bench_hostplug [ROUNDS [OPERATIONS_PER_ROUND]]   (default 11 rounds of 40)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "common/plug_message.h"
 #include "common/top_ten_table.h"
@@ -16,73 +33,122 @@
 
 namespace {
 
-void BM_RecordTopTenResult(benchmark::State& state) {
-  dm::test::TempDir dir;
-  const std::string path = dir.file("TOPBOARD.DAT");
-  dm::TTopTenTable table{};
-  int32_t score = 0;
-  for (auto _ : state) {
-    table.RecordTopTenResult("caller", ++score % 5000, path);
-  }
-}
-BENCHMARK(BM_RecordTopTenResult)->Unit(benchmark::kMicrosecond);
+using Clock = std::chrono::steady_clock;
 
-// Write a temporary file, fsync it, rename it over the data file; with the
-// argument 1 also fsync the directory, the same durability the update gives.
-void BM_BareFsyncRename(benchmark::State& state) {
-  dm::test::TempDir dir;
-  const std::string path = dir.file("TOPBOARD.DAT");
-  const std::string temp = dir.file("TOPBOARD.DAT.tmp");
-  const std::string directory = dir.path().string();
-  const bool syncDirectory = state.range(0) == 1;
-  std::array<uint8_t, dm::kTopTenFileSize> bytes{};
-  for (auto _ : state) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temp.c_str(), path.c_str());
-    if (syncDirectory) {
-      const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-      ::fsync(dirFd);
-      ::close(dirFd);
+// What the update adds to the bare replace (the lock, one read of 660 bytes,
+// the placing) is small beside the two fsyncs they share.
+constexpr double kTarget = 1.5;
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+class Update {
+ public:
+  explicit Update(const dm::test::TempDir& dir) : path_(dir.file("TOPBOARD.DAT")) {}
+  void operator()() { table_.RecordTopTenResult("caller", ++score_ % 5000, path_); }
+
+ private:
+  std::string path_;
+  dm::TTopTenTable table_{};
+  int32_t score_ = 0;
+};
+
+// Write a temporary file, fsync it, rename it over the data file, fsync the
+// folder: the same durability the update gives.
+class BareReplace {
+ public:
+  explicit BareReplace(const dm::test::TempDir& dir)
+      : path_(dir.file("TOPBOARD.DAT")), temp_(dir.file("TOPBOARD.DAT.tmp")), folder_(dir.path().string()) {}
+  void operator()() {
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+      throw std::runtime_error("the bare replace failed in " + folder_);
     }
+    const int folderFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(folderFd);
+    ::close(folderFd);
   }
-}
-BENCHMARK(BM_BareFsyncRename)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_PlugCommandTopTen(benchmark::State& state) {
+ private:
+  std::string path_, temp_, folder_;
+  std::array<uint8_t, dm::kTopTenFileSize> bytes_{};
+};
+
+// Messages a second through pitboss.dll's PLUGCOMMAND (the top-ten request).
+double plugCommandRate(int messages) {
   void* module = ::dlopen(PITBOSS_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    state.SkipWithError(::dlerror());
-    return;
-  }
+  if (!module) throw std::runtime_error(::dlerror());
   const dm::PitbossEntryPoints entry = dm::PitbossEntryPoints::lookUp(module);
-  auto plugType = entry.PLUGTYPE;
-  auto plugCommand = entry.PLUGCOMMAND;
-  auto plugDestroy = entry.PLUGDESTROY;
   dm::test::TestHostRuntime& runtime = dm::test::TestHostRuntime::current();
   runtime.reset();
   char buffer[DM_PLUGTYPE_BUFFER_SIZE];
-  plugType(1, buffer);
+  entry.PLUGTYPE(1, buffer);
   const dm::TPlugMessage request = dm::makePlugMessage(dm::smTopTen);
-  uint64_t sent = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(plugCommand(1, request.data(), request.length));
+  auto t0 = Clock::now();
+  for (int i = 1; i <= messages; ++i) {
+    entry.PLUGCOMMAND(1, request.data(), request.length);
     // The runtime records every call; forgetting them now and then keeps memory flat.
-    if ((++sent & 1023) == 0) runtime.clearCalls();
+    if ((i & 1023) == 0) runtime.clearCalls();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(sent));
+  const double rate = messages / secondsSince(t0);
   dm::test::TempDir dir;
-  const std::string previous = std::filesystem::current_path().string();
+  const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  plugDestroy(1);
+  entry.PLUGDESTROY(1);
   std::filesystem::current_path(previous);
   runtime.reset();
   ::dlclose(module);
+  return rate;
 }
-BENCHMARK(BM_PlugCommandTopTen);
+
+struct Spread {
+  double median, low, high;
+};
+
+Spread spreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  const int perRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
+  try {
+    dm::test::TempDir updateDir, bareDir;
+    const std::map<std::string, std::function<void()>> kinds = {{"update", Update(updateDir)},
+                                                                {"bare", BareReplace(bareDir)}};
+    for (const auto& [name, run] : kinds) run();  // the files exist before the first timed run
+    std::map<std::string, std::vector<double>> seconds;
+    std::vector<double> ratios;
+    std::vector<std::string> order = {"update", "bare"};
+    std::mt19937 shuffle(2718);
+    for (int r = 0; r < rounds; ++r) {
+      std::map<std::string, double> round;
+      for (int i = 0; i < perRound; ++i) {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const auto& name : order) {
+          auto t0 = Clock::now();
+          kinds.at(name)();
+          round[name] += secondsSince(t0) / perRound;
+        }
+      }
+      for (const auto& [name, s] : round) seconds[name].push_back(s);
+      ratios.push_back(round["update"] / round["bare"]);
+    }
+    std::printf("%d rounds of %d operations, kinds in shuffled order\n", rounds, perRound);
+    for (const auto& [name, v] : seconds) {
+      const Spread s = spreadOf(v);
+      std::printf("%-6s %.1f us an operation (%.1f-%.1f)\n", name.c_str(), s.median * 1e6, s.low * 1e6, s.high * 1e6);
+    }
+    std::printf("pitboss.dll PLUGCOMMAND (top-ten request): %.0f messages a second\n", plugCommandRate(200000));
+    const Spread p = spreadOf(ratios);
+    std::printf("ratio durable top-ten update / bare fsync+rename+folder fsync %.2fx (%.2f-%.2f) (target <= %.1fx)\n",
+                p.median, p.low, p.high, kTarget);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_hostplug: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -310,14 +310,24 @@ std::unique_ptr<asio::ssl::context> tlsContext(const fs::path& folder) {
   return context;
 }
 
-// Seconds per run of `once` over `count` runs; throws on the first problem.
-template <class F>
-double secondsPer(int count, F once) {
-  auto t0 = Clock::now();
+using Step = std::function<std::string()>;
+
+// A timed step and what must be done, untimed, before each run of it.
+struct Kind {
+  Step before, timed;
+};
+
+// Seconds per timed run over `count` runs; throws on the first problem.
+double secondsPer(int count, const Kind& kind) {
+  double total = 0;
   for (int i = 0; i < count; ++i) {
-    if (std::string problem = once(); !problem.empty()) throw std::runtime_error(problem);
+    std::string problem = kind.before();
+    auto t0 = Clock::now();
+    if (problem.empty()) problem = kind.timed();
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!problem.empty()) throw std::runtime_error(problem);
   }
-  return std::chrono::duration<double>(Clock::now() - t0).count() / count;
+  return total / count;
 }
 
 struct Spread {
@@ -346,13 +356,15 @@ int main(int argc, char** argv) {
     // One untimed warm-up each: the host reads and hashes its files once.
     plain.deliverOnce(), secure.deliverOnce(), raw.copyOnce();
 
-    // "plain" and "tls" end where the game can start; "written" also waits for
-    // the cache files (written on the terminal's writer thread meanwhile).
-    const std::map<std::string, std::function<std::string()>> kinds = {
-        {"raw", [&] { return raw.copyOnce(); }},
-        {"plain", [&] { return plain.deliverOnce(); }},
-        {"tls", [&] { return secure.deliverOnce(); }},
-        {"written", [&] { return plain.deliverOnce() + plain.written(); }},
+    // Each delivery starts with the previous one's cache files written.
+    // "plain" and "tls" end where the game can start (the terminal's writer
+    // thread still putting the files in the cache); "written" ends with them there.
+    const Step nothing = [] { return std::string(); };
+    const std::map<std::string, Kind> kinds = {
+        {"raw", {nothing, [&] { return raw.copyOnce(); }}},
+        {"plain", {[&] { return plain.written(); }, [&] { return plain.deliverOnce(); }}},
+        {"tls", {[&] { return secure.written(); }, [&] { return secure.deliverOnce(); }}},
+        {"written", {[&] { return plain.written(); }, [&] { return plain.deliverOnce() + plain.written(); }}},
     };
     std::map<std::string, std::vector<double>> seconds, ratios;
     std::mt19937 shuffle(12345);
@@ -360,10 +372,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
       std::shuffle(order.begin(), order.end(), shuffle);
       std::map<std::string, double> round;
-      for (const auto& kind : order) {
-        round[kind] = secondsPer(perRound, kinds.at(kind));
-        plain.written(), secure.written();  // no kind starts with another's files still being written
-      }
+      for (const auto& kind : order) round[kind] = secondsPer(perRound, kinds.at(kind));
       for (const auto& [kind, s] : round) seconds[kind].push_back(s);
       ratios["plain"].push_back(round["raw"] / round["plain"]);
       ratios["tls"].push_back(round["raw"] / round["tls"]);
