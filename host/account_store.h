@@ -19,8 +19,6 @@ namespace dm::host {
 
 inline constexpr char kAccountsFile[] = "accounts.db";
 
-enum class AccountChange { Done, NoSuchAccount, AlreadyExists, Failed };
-
 class AccountStore : public Accounts {
  public:
   // Opens (and when missing, creates) the database; nothing and `error` set on failure.
@@ -29,12 +27,12 @@ class AccountStore : public Accounts {
   AccountStore& operator=(AccountStore&& other) noexcept;
   ~AccountStore() override;
 
-  AccountChange add(const std::string& name, const std::string& hash);
-  AccountChange setHash(const std::string& name, const std::string& hash);
-  AccountChange remove(const std::string& name);
+  AccountChange add(const std::string& name, const std::string& hash) override;
+  AccountChange setHash(const std::string& name, const std::string& hash) override;
+  AccountChange remove(const std::string& name) override;
   // The stored hash, or nothing when there is no such account.
   std::optional<std::string> hashOf(const std::string& name) override;
-  std::vector<std::string> names();
+  std::vector<std::string> names() override;
   std::vector<AccountKey> keysOf(const std::string& name) override;
   KeyChange addKey(const std::string& name, const LoginPublicKey& key, std::size_t maxKeys, std::int64_t now) override;
   KeyChange removeKey(const std::string& name, const LoginPublicKey& key) override;

@@ -1,9 +1,10 @@
-// What a serving host asks of its accounts: the stored password hash of a
-// name, and the login keys terminals registered for it. The accounts live in
-// SQLite in the data folder (AccountStore); a store that several machines
-// share implements the same lookups.
+// The accounts: what a serving host asks of them (the stored password hash of
+// a name, the login keys terminals registered for it) and what the `users`
+// command changes. They live in SQLite in the data folder (AccountStore) or in
+// PostgreSQL, shared by several machines (PgAccounts).
 //
-// [io-thread] Called on the event loop of the host process that owns it.
+// [io-thread] Called on the event loop of the host process that owns it, or by
+// the `users` command.
 #ifndef DM_HOST_ACCOUNTS_H
 #define DM_HOST_ACCOUNTS_H
 
@@ -27,12 +28,18 @@ struct AccountKey {
 };
 
 enum class KeyChange { Done, AlreadyThere, NoSuchAccount, NoSuchKey, TooMany, Failed };
+enum class AccountChange { Done, NoSuchAccount, AlreadyExists, Failed };
 
 class Accounts {
  public:
   virtual ~Accounts() = default;
   // The stored hash, or nothing when there is no such account.
   virtual std::optional<std::string> hashOf(const std::string& name) = 0;
+  virtual AccountChange add(const std::string& name, const std::string& hash) = 0;
+  virtual AccountChange setHash(const std::string& name, const std::string& hash) = 0;
+  virtual AccountChange remove(const std::string& name) = 0;
+  // Every account name, in order.
+  virtual std::vector<std::string> names() = 0;
   // The account's keys, oldest first; empty for no such account.
   virtual std::vector<AccountKey> keysOf(const std::string& name) = 0;
   // Adds `key` at `now` unless the account holds `maxKeys` keys already

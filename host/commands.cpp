@@ -17,6 +17,7 @@
 #include "host/password_hash.h"
 #include "host/result_journal.h"
 #include "host/results_command.h"
+#include "host/store_choice.h"
 #include "host/tls_files.h"
 #include "host/top_ten_fold.h"
 #include "net/login_key.h"
@@ -94,18 +95,18 @@ std::optional<std::string> obtainPassword(const std::string& passwordFile, std::
   return readPasswordLine(false);
 }
 
-std::optional<AccountStore> openAccounts(const Settings& settings, std::string& error) {
+std::unique_ptr<Accounts> openAccountsOf(const Settings& settings, std::string& error) {
   std::error_code ec;
-  if (!fs::is_directory(settings.dataDir, ec)) {
+  if (!storesAreShared(settings) && !fs::is_directory(settings.dataDir, ec)) {
     error = "the data folder " + settings.dataDir + " does not exist: run 'drawmaster-host init' first";
-    return std::nullopt;
+    return nullptr;
   }
-  return AccountStore::open(settings.dataDir + "/" + kAccountsFile, error);
+  return openAccounts(settings, settings.dataDir, error);
 }
 
 // Under the top-ten lock, so a running host's writer does not save in between.
-bool rebuildTopTen(const std::string& dataDir, const std::string& path, std::string& error) {
-  auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, ResultJournal::Create::Never, error);
+bool rebuildTopTen(const Settings& settings, const std::string& path, std::string& error) {
+  auto journal = openResults(settings, settings.dataDir, ResultJournal::Create::Never, error);
   if (!journal) return false;
   const TopTenFileLock lock(path);
   auto folded = foldResults(*journal, error);
@@ -145,7 +146,7 @@ int initDataFolder(const Settings& settings) {
 
 int users(const Settings& settings, UsersAction action, const std::string& name) {
   std::string error;
-  auto store = openAccounts(settings, error);
+  auto store = openAccountsOf(settings, error);
   if (!store) return fail(error);
   if (action == UsersAction::List) {
     for (const auto& n : store->names()) std::cout << n << "\n";
@@ -189,7 +190,7 @@ int users(const Settings& settings, UsersAction action, const std::string& name)
 
 int userKeys(const Settings& settings, const std::string& name, const std::string& revoke) {
   std::string error;
-  auto store = openAccounts(settings, error);
+  auto store = openAccountsOf(settings, error);
   if (!store) return fail(error);
   if (!store->hashOf(name)) return fail("no account '" + name + "'");
   const std::vector<AccountKey> keys = store->keysOf(name);
@@ -220,7 +221,7 @@ int printTopTen(const Settings& settings, bool rebuild) {
   std::string path = settings.dataDir + "/" + kTopTenFileName;
   if (rebuild) {
     std::string error;
-    if (!rebuildTopTen(settings.dataDir, path, error)) return fail(error);
+    if (!rebuildTopTen(settings, path, error)) return fail(error);
     std::cout << path << " rebuilt from the results journal\n";
   }
   switch (table.LoadTopTen(path)) {
@@ -244,7 +245,7 @@ namespace dm::host {
 
 int listResults(const Settings& settings, const std::string& user, const std::string& since) {
   std::error_code ec;
-  if (!fs::is_directory(settings.dataDir, ec)) {
+  if (!storesAreShared(settings) && !fs::is_directory(settings.dataDir, ec)) {
     return fail("the data folder " + settings.dataDir + " does not exist: run 'drawmaster-host init' first");
   }
   std::uint64_t from = 0;
@@ -257,7 +258,7 @@ int listResults(const Settings& settings, const std::string& user, const std::st
     from = *at;
   }
   std::string error;
-  auto journal = ResultJournal::open(settings.dataDir + "/" + kResultsJournalFile, ResultJournal::Create::Never, error);
+  auto journal = openResults(settings, settings.dataDir, ResultJournal::Create::Never, error);
   if (!journal) return fail(error);
   bool read = journal->read(
       [&](const ResultRecord& r) {

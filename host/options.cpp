@@ -1,12 +1,11 @@
 #include "host/options.h"
 
-#include "common/project_version.h"
-
-#include "host/listen_address.h"
-
 #include <algorithm>
-
 #include <asio/ip/address.hpp>
+
+#include "common/project_version.h"
+#include "host/listen_address.h"
+#include "host/pg_connection.h"
 
 namespace dm::host {
 
@@ -46,6 +45,16 @@ std::optional<std::string> setProxyRelays(Settings& s, const std::string& value)
     begin = end + 1;
   }
   s.proxyRelays = std::move(relays);
+  return std::nullopt;
+}
+
+std::optional<std::string> setAccountsUrl(Settings& s, const std::string& value) {
+  if (!isPostgresUrl(value)) {
+    return "'" + maskedUrl(value) +
+           "' is not a postgresql:// URL (leave the option out to keep the accounts in "
+           "the data folder)";
+  }
+  s.accountsUrl = value;
   return std::nullopt;
 }
 
@@ -207,6 +216,14 @@ const cfg::OptionTable<Settings>& hostOptions() {
        cfg::textValue(&S::resultsUser)},
       {{"since", "WHEN", "only the results from WHEN on", "results", OptionKind::FlagOnly},
        cfg::textValue(&S::resultsSince)},
+      {{"accounts", "URL",
+        "keep the accounts and the results journal in PostgreSQL (postgresql://USER@HOST/DB, or "
+        "postgresql://USER@/DB?host=/socket/folder), shared by every host that names the same database; the "
+        "tables are made when missing. The host that holds the database's advisory lock writes TOPBOARD.DAT "
+        "from every host's results, the others only store theirs. A password in the URL is never logged; "
+        "~/.pgpass or the config file keeps it off the command line",
+        ""},
+       setAccountsUrl},
       {{"data", "DIR", "data folder (default $XDG_DATA_HOME/drawmaster/host)"}, cfg::textValue(&S::dataDir)},
       {{"config", "PATH",
         "config file (default $XDG_CONFIG_HOME/drawmaster/host.conf); its lines are 'key = value' with the "

@@ -29,6 +29,10 @@ struct ResultRecord {
   std::string handle;
   std::int32_t score = 0;
   net::Bytes table;  // Base only: 660 bytes
+  // Its number in the recording process's order (not kept in the journal
+  // file): with the process, it names the record, so a store that is sent a
+  // batch again can tell what it already has.
+  std::uint64_t seq = 0;
 };
 
 net::Bytes encodeResultRecord(const ResultRecord& record);

@@ -18,6 +18,9 @@ namespace {
 
 ResultWriter* theWriter = nullptr;
 
+// The longest pause between two tries of a commit that failed.
+constexpr int kSharedRetryMaxMs = 5000;
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -37,8 +40,8 @@ void maybeDieAt(const char* point) {
 
 }  // namespace
 
-ResultWriter::ResultWriter(ResultStore& store, std::string tablePath, Post post)
-    : store_(store), tablePath_(std::move(tablePath)), post_(std::move(post)) {
+ResultWriter::ResultWriter(ResultStore& store, std::string tablePath, Post post, Sharing sharing)
+    : store_(store), tablePath_(std::move(tablePath)), post_(std::move(post)), sharing_(sharing) {
   thread_ = std::thread([this] { run(); });
   theWriter = this;
 }
@@ -62,6 +65,7 @@ std::uint64_t ResultWriter::record(std::string handle, std::int32_t score) {
   r.writer = static_cast<std::uint32_t>(::getpid());
   r.handle = std::move(handle);
   r.score = score;
+  r.seq = queued_ + 1;
   {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(r));
@@ -92,7 +96,11 @@ void ResultWriter::run() {
       batch.swap(pending_);
       last = pendingLast_;
     }
-    commit(batch);
+    if (sharing_ == Sharing::Database) {
+      commitShared(batch);
+    } else {
+      commit(batch);
+    }
     batch.clear();
     post_([this, last] { committed(last); });
     {
@@ -116,6 +124,29 @@ void ResultWriter::commit(const std::vector<ResultRecord>& batch) {
   maybeDieAt("after-journal-sync");
   enterIntoTable(batch);
   maybeDieAt("after-table-save");
+}
+
+void ResultWriter::commitShared(const std::vector<ResultRecord>& batch) {
+  std::string error;
+  auto pause = std::chrono::milliseconds(100);
+  for (;;) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool appended = store_.append(batch, error);
+    hostMetrics().journalCommit.observe(secondsSince(started));
+    if (appended) break;
+    logLine("results: " + std::to_string(batch.size()) + " results wait to be stored: " + error + "; trying again in " +
+            std::to_string(pause.count()) + " ms");
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(kSharedRetryMaxMs));
+  }
+  maybeDieAt("after-journal-sync");
+  for (const ResultRecord& r : batch) {
+    const std::string score = std::to_string(r.score);
+    logLine("result recorded: " + r.handle + " " + score + " (the host keeping the table enters it)",
+            {{"handle", r.handle}, {"score", score}});
+    hostMetrics().resultsRecorded.add();
+    resultsToday().add();
+  }
 }
 
 // The same update the table code runs for one result, once for the batch.

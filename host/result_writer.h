@@ -29,7 +29,13 @@ class ResultWriter {
  public:
   // `post` runs a function on the event loop (from the writer thread).
   using Post = std::function<void(std::function<void()>)>;
-  ResultWriter(ResultStore& store, std::string tablePath, Post post);
+  // Where the results go: the data folder's journal, after which this writer
+  // enters them into the table itself; or a database that several hosts
+  // share, whose table one host keeps (TopTenKeeper). There a commit that
+  // fails is tried again until it works, since the callers' InstanceEnd
+  // waits for it.
+  enum class Sharing { DataFolder, Database };
+  ResultWriter(ResultStore& store, std::string tablePath, Post post, Sharing sharing = Sharing::DataFolder);
   // Commits what is queued, then stops the thread.
   ~ResultWriter();
   ResultWriter(const ResultWriter&) = delete;
@@ -51,12 +57,14 @@ class ResultWriter {
  private:
   void run();
   void commit(const std::vector<ResultRecord>& batch);
+  void commitShared(const std::vector<ResultRecord>& batch);
   void enterIntoTable(const std::vector<ResultRecord>& batch);
   void committed(std::uint64_t seq);
 
   ResultStore& store_;
   std::string tablePath_;
   Post post_;
+  Sharing sharing_;
 
   // Loop side.
   std::uint64_t queued_ = 0;

@@ -12,7 +12,6 @@
 #include <unordered_map>
 
 #include "common/top_ten_table.h"
-#include "host/account_store.h"
 #include "host/caller.h"
 #include "host/control_socket.h"
 #include "host/hash_pool.h"
@@ -24,13 +23,17 @@
 #include "host/metrics_endpoint.h"
 #include "host/one_time_token.h"
 #include "host/password_hash.h"
+#include "host/pg_connection.h"
+#include "host/pg_result_store.h"
 #include "host/result_journal.h"
 #include "host/result_writer.h"
 #include "host/server_context.h"
 #include "host/service_notify.h"
 #include "host/status_report.h"
+#include "host/store_choice.h"
 #include "host/tls_files.h"
 #include "host/top_ten_fold.h"
+#include "host/top_ten_keeper.h"
 #include "host/worker_pool.h"
 #include "net/listener.h"
 #include "net/tls.h"
@@ -176,8 +179,9 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   if (int stale = removeStaleTopTenTempsAtStart(kTopTenFileName)) {
     logLine("removed " + std::to_string(stale) + " temporary files of " + kTopTenFileName + " left by saves that died");
   }
-  auto accounts = AccountStore::open(dataDir + "/" + kAccountsFile, error);
+  auto accounts = openAccounts(settings, dataDir, error);
   if (!accounts) return fail(error);
+  if (storesAreShared(settings)) logLine("accounts and results in PostgreSQL at " + maskedUrl(settings.accountsUrl));
 
   std::unique_ptr<asio::ssl::context> tls;
   if (std::filesystem::exists(tlsCertificatePath(dataDir), fsError)) {
@@ -190,19 +194,27 @@ int serveOne(const Settings& settings, const ServeRole& role) {
                 "/tls, which a host off loopback needs: run 'drawmaster-host init'");
   }
 
-  auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, ResultJournal::Create::IfMissing, error);
+  auto journal = openResults(settings, dataDir, ResultJournal::Create::IfMissing, error);
   if (!journal) return fail(error);
   const std::string tablePath = dataDir + "/" + kTopTenFileName;
-  switch (catchUpTopTen(*journal, tablePath, error)) {
-    case CatchUp::AlreadyCurrent: break;
-    case CatchUp::Saved: logLine(tablePath + " caught up with the results journal"); break;
-    case CatchUp::Failed: logLine("results: the table is not caught up with the journal: " + error); break;
+  std::unique_ptr<TopTenKeeper> keeper;
+  if (storesAreShared(settings)) {
+    auto keeperStore = PgResultStore::open(settings.accountsUrl, error);
+    if (!keeperStore) return fail(error);
+    keeper = std::make_unique<TopTenKeeper>(std::move(keeperStore), tablePath);
+  } else {
+    switch (catchUpTopTen(*journal, tablePath, error)) {
+      case CatchUp::AlreadyCurrent: break;
+      case CatchUp::Saved: logLine(tablePath + " caught up with the results journal"); break;
+      case CatchUp::Failed: logLine("results: the table is not caught up with the journal: " + error); break;
+    }
   }
 
   asio::io_context io;
   hostMetrics();
   net::ConnectionGate gate(io, connectionLimits(settings), [](const std::string& line) { logLine(line); });
-  ResultWriter results(*journal, tablePath, [&io](std::function<void()> f) { asio::post(io, std::move(f)); });
+  ResultWriter results(*journal, tablePath, [&io](std::function<void()> f) { asio::post(io, std::move(f)); },
+                       storesAreShared(settings) ? ResultWriter::Sharing::Database : ResultWriter::Sharing::DataFolder);
   HostRuntime runtime(io, modulesDir);
   runtime.setStartable(namesIn(settings.startableModules));
   std::vector<std::string> modules = runtime.startable();
@@ -306,6 +318,8 @@ int serve(const Settings& settings) {
   auto endpoint = activated >= 0 ? boundAddress(activated, error) : listenEndpoint(settings.listen, error);
   if (!endpoint) return fail(error);
   if (activated >= 0) logLine("taking the listening socket systemd passed; --listen is not used");
+  // Asked once here, so an unreachable database is one line, not one per worker.
+  if (storesAreShared(settings) && !PgConnection::open(settings.accountsUrl, error)) return fail(error);
   unsigned workers = settings.workers > 0 ? static_cast<unsigned>(settings.workers)
                                           : std::max(1u, std::thread::hardware_concurrency());
   // A one-time token admits one login; several workers would each admit it.

@@ -40,6 +40,7 @@ struct Settings {
   std::string passwordFile;              // users: the password is its first line
   std::string revokeKey;                 // users keys: the fingerprint of the key to remove
   std::string metrics;                   // serve: where the metrics page listens; empty: nowhere
+  std::string accountsUrl;               // postgresql://...: accounts and results there; empty: the data folder
   std::vector<std::string> proxyRelays;  // serve: relays whose PROXY protocol header names the caller
   std::string configFile;                // the config file named by --config, if any
   bool rebuildTop = false;               // top: rebuild the table from the results journal first

@@ -34,6 +34,11 @@ CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::str
           error)) {
     return CatchUp::Failed;
   }
+  return settleTopTen(store, folded, records, tablePath, error);
+}
+
+CatchUp settleTopTen(ResultStore& store, const TTopTenTable& folded, std::size_t records, const std::string& tablePath,
+                     std::string& error) {
   const bool storeIsEmpty = records == 0;
   TTopTenTable onDisk;
   TopTenLoad load = onDisk.LoadTopTen(tablePath);

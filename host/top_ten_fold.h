@@ -21,6 +21,10 @@ enum class CatchUp { AlreadyCurrent, Saved, Failed };
 // Under the top-ten lock: gives a journal without records the current table as
 // its base, then replaces the table file with the fold when they differ.
 CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::string& error);
+// The second half of catchUpTopTen, for a caller that has folded `records`
+// records of `store` into `folded` itself (and holds the top-ten lock).
+CatchUp settleTopTen(ResultStore& store, const TTopTenTable& folded, std::size_t records, const std::string& tablePath,
+                     std::string& error);
 
 }  // namespace dm::host
 

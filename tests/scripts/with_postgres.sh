@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# with_postgres.sh COMMAND [ARGS...]: runs COMMAND beside a throw-away
+# PostgreSQL cluster. initdb makes it in a temporary folder; the server listens
+# on a Unix socket in that folder only (no TCP) and takes the user "drawmaster"
+# with a password. COMMAND gets
+#   DM_TEST_PG_URL  postgresql://drawmaster:PASSWORD@/postgres?host=FOLDER
+#   DM_TEST_PG_CTL  a program that runs pg_ctl on the cluster (stop -m fast, start)
+# The cluster is stopped and its folder removed when COMMAND ends, however it
+# ends, and COMMAND is given at most DM_TEST_PG_SECONDS (default 480).
+set -euo pipefail
+
+die() { echo "with_postgres: $*" >&2; exit 1; }
+[ $# -gt 0 ] || die "usage: with_postgres.sh COMMAND [ARGS...]"
+
+bin=
+for candidate in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
+  [ -x "$candidate/initdb" ] && { bin=$candidate; break; }
+done
+[ -n "$bin" ] || bin=$(dirname "$(command -v initdb 2>/dev/null || echo /none/initdb)")
+[ -x "$bin/initdb" ] && [ -x "$bin/pg_ctl" ] \
+  || die "initdb and pg_ctl not found: install the postgresql package (./run test installs it)"
+
+# The socket's path must stay short (about 100 bytes), so the folder is in /tmp.
+dir=$(mktemp -d /tmp/dm-pg.XXXXXX)
+owner=()
+if [ "$(id -u)" -eq 0 ]; then
+  # The server refuses to run as root: the cluster belongs to nobody.
+  chown nobody "$dir"
+  owner=(runuser -u nobody --)
+fi
+stop() {
+  "${owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$dir"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+printf '%s\n' "$password" >"$dir/password"
+chmod 600 "$dir/password"
+[ ${#owner[@]} -eq 0 ] || chown nobody "$dir/password"
+cd "$dir"
+"${owner[@]}" "$bin/initdb" -D "$dir/data" -U drawmaster --pwfile="$dir/password" --auth=scram-sha-256 \
+  -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; die "initdb failed"; }
+rm -f "$dir/password"
+cat >"$dir/ctl" <<CTL
+#!/bin/sh
+exec ${owner[*]} "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o "-c listen_addresses='' -k $dir" "\$@"
+CTL
+chmod 755 "$dir/ctl"
+"$dir/ctl" start >/dev/null || { cat "$dir/server.log" >&2; die "the PostgreSQL server did not start"; }
+cd - >/dev/null
+
+export DM_TEST_PG_URL="postgresql://drawmaster:$password@/postgres?host=$dir"
+export DM_TEST_PG_CTL="$dir/ctl"
+status=0
+timeout --kill-after=10 "${DM_TEST_PG_SECONDS:-480}" "$@" || status=$?
+[ $status -ne 124 ] || echo "with_postgres: $* did not end within ${DM_TEST_PG_SECONDS:-480}s" >&2
+exit $status
