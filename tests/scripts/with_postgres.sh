@@ -6,7 +6,8 @@
 #   DM_TEST_PG_URL  postgresql://drawmaster:PASSWORD@/postgres?host=FOLDER
 #   DM_TEST_PG_CTL  a program that runs pg_ctl on the cluster (stop -m fast, start)
 # The cluster is stopped and its folder removed when COMMAND ends, however it
-# ends, and COMMAND is given at most DM_TEST_PG_SECONDS (default 480).
+# ends, and COMMAND, with everything it started, is given at most
+# DM_TEST_PG_SECONDS (default 480).
 set -euo pipefail
 
 die() { echo "with_postgres: $*" >&2; exit 1; }
@@ -28,7 +29,9 @@ if [ "$(id -u)" -eq 0 ]; then
   chown nobody "$dir"
   owner=(runuser -u nobody --)
 fi
+command_group=
 stop() {
+  [ -z "$command_group" ] || kill -TERM -- "-$command_group" 2>/dev/null || true
   "${owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
   rm -rf "$dir"
 }
@@ -53,7 +56,19 @@ cd - >/dev/null
 
 export DM_TEST_PG_URL="postgresql://drawmaster:$password@/postgres?host=$dir"
 export DM_TEST_PG_CTL="$dir/ctl"
+# The command runs in a process group of its own (job control), so that
+# whatever it started goes with it; waiting in the background lets a signal
+# to this script end everything at once.
+set -m
+limit=${DM_TEST_PG_SECONDS:-480}
+"$@" &
+command_group=$!
+( exec >/dev/null 2>&1; sleep "$limit"; kill -TERM -- "-$command_group" ) &
+watchdog=$!
+set +m
 status=0
-timeout --kill-after=10 "${DM_TEST_PG_SECONDS:-480}" "$@" || status=$?
-[ $status -ne 124 ] || echo "with_postgres: $* did not end within ${DM_TEST_PG_SECONDS:-480}s" >&2
+wait "$command_group" || status=$?
+kill -- "-$watchdog" 2>/dev/null || true
+command_group=
+[ "$SECONDS" -lt "$limit" ] || echo "with_postgres: $* did not end within ${limit}s" >&2
 exit $status
