@@ -213,8 +213,9 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   asio::io_context io;
   hostMetrics();
   net::ConnectionGate gate(io, connectionLimits(settings), [](const std::string& line) { logLine(line); });
-  ResultWriter results(*journal, tablePath, [&io](std::function<void()> f) { asio::post(io, std::move(f)); },
-                       storesAreShared(settings) ? ResultWriter::Sharing::Database : ResultWriter::Sharing::DataFolder);
+  ResultWriter results(
+      *journal, tablePath, [&io](std::function<void()> f) { asio::post(io, std::move(f)); },
+      storesAreShared(settings) ? ResultWriter::Sharing::Database : ResultWriter::Sharing::DataFolder);
   HostRuntime runtime(io, modulesDir);
   runtime.setStartable(namesIn(settings.startableModules));
   std::vector<std::string> modules = runtime.startable();

@@ -118,6 +118,81 @@ TEST_F(PgStores, AccountChangesAndLookupsInOrder) {
   EXPECT_EQ(other->hashOf("bob"), "h6") << "a second host sees the same accounts";
 }
 
+std::string shown(KeyChange c) {
+  switch (c) {
+    case KeyChange::Done: return "done";
+    case KeyChange::AlreadyThere: return "already there";
+    case KeyChange::NoSuchAccount: return "no such account";
+    case KeyChange::NoSuchKey: return "no such key";
+    case KeyChange::TooMany: return "too many";
+    case KeyChange::Failed: return "failed";
+  }
+  return "?";
+}
+
+LoginPublicKey keyNumbered(std::uint8_t n) {
+  LoginPublicKey k{};
+  k.fill(n);
+  return k;
+}
+
+TEST_F(PgStores, LoginKeysAreBoundedPerAccountAndGoWithIt) {
+  std::string error;
+  auto accounts = PgAccounts::open(url_, error);
+  ASSERT_TRUE(accounts) << error;
+  ASSERT_EQ(accounts->add("alice", "h1"), AccountChange::Done);
+  struct Step {
+    const char* what;
+    const char* name;
+    std::uint8_t key;
+    std::string expected;
+  } steps[] = {
+      {"add", "alice", 1, "done"},        {"add", "alice", 1, "already there"},   {"add", "alice", 2, "done"},
+      {"add", "alice", 3, "too many"},    {"add", "carol", 1, "no such account"}, {"del", "alice", 1, "done"},
+      {"del", "alice", 1, "no such key"}, {"del", "carol", 1, "no such account"}, {"add", "alice", 3, "done"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.what) + " " + s.name + " key " + std::to_string(s.key));
+    KeyChange c = std::string(s.what) == "add" ? accounts->addKey(s.name, keyNumbered(s.key), 2, 100 + s.key)
+                                               : accounts->removeKey(s.name, keyNumbered(s.key));
+    EXPECT_EQ(shown(c), s.expected);
+  }
+  accounts->keyUsed("alice", keyNumbered(3), 999);
+  auto keys = accounts->keysOf("alice");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].publicKey, keyNumbered(2));
+  EXPECT_EQ(keys[0].added, 102);
+  EXPECT_EQ(keys[0].lastUsed, 0);
+  EXPECT_EQ(keys[1].publicKey, keyNumbered(3));
+  EXPECT_EQ(keys[1].lastUsed, 999);
+  ASSERT_EQ(accounts->remove("alice"), AccountChange::Done);
+  ASSERT_EQ(accounts->add("alice", "h2"), AccountChange::Done);
+  EXPECT_TRUE(accounts->keysOf("alice").empty()) << "an account made again inherits the old one's keys";
+}
+
+TEST_F(PgStores, HostsAddingKeysAtOnceCannotPassTheBoundTogether) {
+  std::string error;
+  auto setup = PgAccounts::open(url_, error);
+  ASSERT_TRUE(setup) << error;
+  ASSERT_EQ(setup->add("alice", "h1"), AccountChange::Done);
+  std::vector<std::future<KeyChange>> adds;
+  for (std::uint8_t i = 1; i <= 8; ++i) {
+    adds.push_back(std::async(std::launch::async, [this, i] {
+      std::string e;
+      auto own = PgAccounts::open(url_, e);
+      return own ? own->addKey("alice", keyNumbered(i), 3, i) : KeyChange::Failed;
+    }));
+  }
+  int done = 0;
+  for (auto& a : adds) {
+    KeyChange c = a.get();
+    EXPECT_TRUE(c == KeyChange::Done || c == KeyChange::TooMany) << shown(c);
+    done += c == KeyChange::Done;
+  }
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(setup->keysOf("alice").size(), 3u);
+}
+
 TEST_F(PgStores, ALookupAfterALostConnectionConnectsAgainAndLogsNoPassword) {
   std::string error;
   auto accounts = PgAccounts::open(url_, error);
@@ -235,7 +310,7 @@ TEST_F(PgStores, TheWriterAcknowledgesOnlyWhatTheServerCommitted) {
 }
 
 TEST_F(PgStores, HostsStartingTogetherAllMakeOrFindTheTables) {
-  ASSERT_TRUE(admin_->exec("DROP TABLE accounts, results").ok());
+  ASSERT_TRUE(admin_->exec("DROP TABLE account_keys, accounts, results").ok());
   std::vector<std::future<std::string>> opens;
   for (int i = 0; i < 6; ++i) {
     opens.push_back(std::async(std::launch::async, [this] {

@@ -25,7 +25,7 @@ class WithPostgres : public ::testing::Test {
     admin_ = PgConnection::open(url_, error);
     ASSERT_TRUE(admin_) << error;
     ASSERT_TRUE(ensureSchema(*admin_, error)) << error;
-    ASSERT_TRUE(admin_->exec("TRUNCATE accounts, results RESTART IDENTITY").ok());
+    ASSERT_TRUE(admin_->exec("TRUNCATE accounts, account_keys, results RESTART IDENTITY").ok());
   }
 
   // The password of the cluster's URL, which no log line and no error may show.

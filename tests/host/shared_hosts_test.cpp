@@ -151,15 +151,17 @@ TEST_F(BehindHaproxy, CallersOfBothHostsShareAccountsResultsAndTheTopTen) {
     EXPECT_TRUE(hosts_[i]->waitForLog("@127.0.0.1:", 2)) << "fewer than two callers here\n" << hosts_[i]->log();
     EXPECT_TRUE(hosts_[i]->waitForLog(": logged in", 2)) << hosts_[i]->log();
     EXPECT_EQ(hosts_[i]->log().find(std::string("@") + kRelayAddress + ":"), std::string::npos)
-        << "a caller was logged under the relay's address\n" << hosts_[i]->log();
+        << "a caller was logged under the relay's address\n"
+        << hosts_[i]->log();
     EXPECT_EQ(hosts_[i]->log().find(password()), std::string::npos) << hosts_[i]->log();
   }
 
   ToolResult listed = runHostTool({"results", "--accounts", url_});
   ASSERT_EQ(listed.status, 0) << listed.out;
   for (const auto& [user, score] : games) {
-    EXPECT_NE(listed.out.find(std::string(user) + std::string(21 - std::string(user).size(), ' ') + std::to_string(score)),
-              std::string::npos)
+    EXPECT_NE(
+        listed.out.find(std::string(user) + std::string(21 - std::string(user).size(), ' ') + std::to_string(score)),
+        std::string::npos)
         << listed.out;
   }
   EXPECT_EQ(count("SELECT count(*) FROM results WHERE kind = 2"), 4);
