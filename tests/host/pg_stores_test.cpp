@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -171,26 +172,35 @@ TEST_F(PgStores, LoginKeysAreBoundedPerAccountAndGoWithIt) {
 }
 
 TEST_F(PgStores, HostsAddingKeysAtOnceCannotPassTheBoundTogether) {
+  constexpr int kHosts = 8;
+  constexpr std::size_t kBound = 3;
   std::string error;
-  auto setup = PgAccounts::open(url_, error);
-  ASSERT_TRUE(setup) << error;
-  ASSERT_EQ(setup->add("alice", "h1"), AccountChange::Done);
-  std::vector<std::future<KeyChange>> adds;
-  for (std::uint8_t i = 1; i <= 8; ++i) {
-    adds.push_back(std::async(std::launch::async, [this, i] {
-      std::string e;
-      auto own = PgAccounts::open(url_, e);
-      return own ? own->addKey("alice", keyNumbered(i), 3, i) : KeyChange::Failed;
-    }));
+  std::vector<std::unique_ptr<PgAccounts>> hosts;
+  for (int i = 0; i < kHosts; ++i) {
+    hosts.push_back(PgAccounts::open(url_, error));
+    ASSERT_TRUE(hosts.back()) << error;
   }
-  int done = 0;
-  for (auto& a : adds) {
-    KeyChange c = a.get();
-    EXPECT_TRUE(c == KeyChange::Done || c == KeyChange::TooMany) << shown(c);
-    done += c == KeyChange::Done;
+  for (int round = 0; round < 5; ++round) {
+    const std::string name = "player" + std::to_string(round);
+    ASSERT_EQ(hosts[0]->add(name, "h"), AccountChange::Done);
+    std::latch start(kHosts);
+    std::vector<std::future<KeyChange>> adds;
+    for (int i = 0; i < kHosts; ++i) {
+      adds.push_back(std::async(std::launch::async, [&, i] {
+        start.arrive_and_wait();
+        return hosts[static_cast<std::size_t>(i)]->addKey(name, keyNumbered(static_cast<std::uint8_t>(i + 1)), kBound,
+                                                          i);
+      }));
+    }
+    std::size_t done = 0;
+    for (auto& a : adds) {
+      KeyChange c = a.get();
+      EXPECT_TRUE(c == KeyChange::Done || c == KeyChange::TooMany) << shown(c);
+      done += c == KeyChange::Done;
+    }
+    EXPECT_EQ(done, kBound) << name;
+    EXPECT_EQ(hosts[0]->keysOf(name).size(), kBound) << name;
   }
-  EXPECT_EQ(done, 3);
-  EXPECT_EQ(setup->keysOf("alice").size(), 3u);
 }
 
 TEST_F(PgStores, ALookupAfterALostConnectionConnectsAgainAndLogsNoPassword) {
