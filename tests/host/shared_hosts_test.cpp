@@ -178,6 +178,10 @@ TEST_F(BehindHaproxy, CallersOfBothHostsShareAccountsResultsAndTheTopTen) {
     EXPECT_EQ(table.entries[place].Handle(), expected[place].first);
     EXPECT_EQ(table.entries[place].Score(), expected[place].second);
   }
+  for (auto& host : hosts_) {
+    EXPECT_EQ(host->stop(), 0) << host->log();
+    EXPECT_EQ(host->log().find("Sanitizer"), std::string::npos) << host->log();
+  }
 }
 
 TEST_F(BehindHaproxy, AnUnreachableDatabaseIsOneLineAndAFailedStart) {
