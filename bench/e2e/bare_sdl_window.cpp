@@ -2,14 +2,39 @@
 // on an X screen, shown the way the platform layer shows its windows (the same
 // hints, the software renderer, a streaming texture the terminal window's size).
 // Says when the frame is there in the line the platform layer writes for
-// DM_REPORT_FIRST_FRAME, then ends.
+// DM_REPORT_FIRST_FRAME, then ends; with --stay SECONDS it says "shown" on
+// stdout and stays that long, sleeping in SDL's event wait (bench_ui's idle
+// yardstick).
 #include <SDL.h>
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
-int main() {
+namespace {
+
+void present(SDL_Renderer* renderer, SDL_Texture* texture) {
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+// Answers the window system (a lost picture is shown again) until `ms` have passed.
+void stay(SDL_Renderer* renderer, SDL_Texture* texture, Uint32 ms) {
+  const Uint32 end = SDL_GetTicks() + ms;
+  for (Uint32 now = SDL_GetTicks(); now < end; now = SDL_GetTicks()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(end - now)) && e.type == SDL_WINDOWEVENT &&
+        e.window.event == SDL_WINDOWEVENT_EXPOSED)
+      present(renderer, texture);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int staySeconds = argc == 3 && std::strcmp(argv[1], "--stay") == 0 ? std::atoi(argv[2]) : 0;
   constexpr int kWidth = 460, kHeight = 246;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -29,12 +54,16 @@ int main() {
   }
   const std::vector<Uint32> pixels(kWidth * kHeight, 0xff1e6b3c);
   SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  present(renderer, texture);
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   std::fprintf(stderr, "dm::ui: first frame of \"bare SDL window\" (%dx%d) at %lld us\n", kWidth, kHeight,
                static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+  if (staySeconds > 0) {
+    std::printf("shown\n");
+    std::fflush(stdout);
+    stay(renderer, texture, static_cast<Uint32>(staySeconds) * 1000);
+  }
   SDL_Quit();
   return 0;
 }

@@ -1,25 +1,45 @@
-// The UI loop's costs: timer events and paint requests dispatched through the
-// headless loop, and the CPU an idle SDL window takes (measured in a child process
-// under Xvfb, since a process has one backend).
+// The UI loop's costs on the headless backend (timer events and paint
+// requests), then what the real programs take while nothing happens, over
+// the same minute side by side: the terminal with its game window under Xvfb
+// beside a bare SDL window, and the host with 100 logged-in callers, each in a
+// game, beside the same host with none. CPU is the scheduler's own count
+// (/proc/PID/task/*/schedstat) of each process and its children.
+//
+//   bench_ui [--idle-seconds N]   (default 60)
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/load/process_stats.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/ui.h"
+#include "tests/e2e/loopback_world.h"
+#include "tests/e2e/virtual_screen.h"
+#include "tests/host/test_terminal.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace dm::ui;
+using dm::test::ChildProcess;
+using dm::test::LoopbackWorld;
+using std::chrono::seconds;
+
+constexpr int kDefaultIdleSeconds = 60;
+constexpr int kIdleCallers = 100;
+constexpr double kIdleTarget = 0.002;  // CPU seconds per second: 0.2 % of one core
+
+// --- the loop on the headless backend ------------------------------------------------
 
 // A form shaped like the game window: a band, labels and a few buttons.
 class BenchForm : public Form {
@@ -84,127 +104,147 @@ void BM_RepaintNow(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintNow)->Unit(benchmark::kMillisecond);
 
-// --- idle CPU of an SDL window ----------------------------------------------------
+// --- the real programs, idle ---------------------------------------------------------
 
 struct Idle {
-  double quiet = -1;    // % of one core with nothing to do
-  double ticking = -1;  // with a 1000 ms timer repainting a label
-  std::string note;
+  double terminal = -1, bareWindow = -1;  // CPU seconds per second
+  double host = -1, quietHost = -1;
 };
 
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+// The environment of a program on `display` with SDL for windows and sound.
+std::map<std::string, std::string> onDisplay(std::map<std::string, std::string> env, const std::string& display) {
+  env["DISPLAY"] = display;
+  env["DM_UI_BACKEND"] = "";
+  env["DM_SOUND_BACKEND"] = "";
+  return env;
 }
 
-// In the child: shows the window and lets it settle; then sleeps in the loop for 5 s
-// twice: with nothing to do (one timer wakes it at the end), and with the game's
-// one-second timer repainting a label. Writes both percentages to `fd`.
-[[noreturn]] void idleChild(int fd, const char* display) {
-  setenv("DISPLAY", display, 1);
-  if (!selectBackend(BackendKind::Sdl) || app().backendKind() != BackendKind::Sdl) _exit(3);
-  BenchForm form;
-  form.show();
-  auto pumpFor = [](std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    Timer wake;
-    wake.setInterval(span.count());
-    app().pumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
-  };
-  auto measure = [&] {
-    const double cpu0 = cpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    pumpFor(std::chrono::seconds(5));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return 100.0 * (cpuSeconds() - cpu0) / wall;
-  };
-  pumpFor(std::chrono::milliseconds(1500));
-  double percent[2];
-  percent[0] = measure();
-  Timer timer;
-  int ticks = 0;
-  timer.onTimer = [&](Timer&) { form.credits->setCaption(std::to_string(++ticks)); };
-  percent[1] = measure();
-  if (write(fd, percent, sizeof percent) != sizeof percent) _exit(4);
-  _exit(0);
-}
-
-pid_t startXvfb(std::string& display) {
-  for (int n = 150; n < 170; ++n) {
-    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (access(lock.c_str(), F_OK) == 0) continue;
-    display = ":" + std::to_string(n);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
+// `count` callers logged in as `user` with a game each; the first fills
+// `cache`, the rest report it as current. Nothing when one fails.
+std::vector<std::unique_ptr<dm::host::test::TestTerminal>> callersInGames(std::uint16_t port, int count,
+                                                                          const std::string& user,
+                                                                          const std::string& password,
+                                                                          const std::string& cache) {
+  std::vector<std::unique_ptr<dm::host::test::TestTerminal>> callers;
+  for (int i = 0; i < count; ++i) {
+    auto t = std::make_unique<dm::host::test::TestTerminal>(port);
+    if (!t->up()) {
+      std::fprintf(stderr, "bench_ui: caller %d could not connect\n", i);
+      return {};
     }
-    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 50; ++i) {
-      if (access(sock.c_str(), F_OK) == 0) return pid;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A host that says "not now" (too many logins from one address) is waited for, as it asks.
+    if (const auto login = t->loginAsTold(user, password); login.status != dm::net::LoginStatus::Accepted) {
+      std::fprintf(stderr, "bench_ui: caller %d could not log in: %s\n", i, login.text.c_str());
+      return {};
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    const auto game = t->startGame(cache);
+    if (!game.started) {
+      std::fprintf(stderr, "bench_ui: caller %d got no game: %s\n", i, game.failure.c_str());
+      return {};
+    }
+    callers.push_back(std::move(t));
   }
-  return -1;
+  return callers;
 }
 
-Idle measureIdle() {
-  Idle r;
+std::optional<Idle> measureIdle(int idleSeconds) {
+  LoopbackWorld world, quiet;
+  std::optional<dm::test::VirtualScreen> screen;
   std::string display;
-  pid_t xvfb = -1;
   if (const char* d = std::getenv("DM_XVFB_DISPLAY"); d && *d) {
     display = d;
   } else {
-    xvfb = startXvfb(display);
-    if (xvfb < 0) {
-      r.note = "no Xvfb to run under (install xvfb or set DM_XVFB_DISPLAY)";
-      return r;
-    }
+    screen.emplace(1280, 1024, world.root() / "xvfb");
+    display = screen->display();
   }
-  int fds[2];
-  if (pipe(fds) != 0) return r;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    idleChild(fds[1], display.c_str());
+  if (display.empty()) {
+    std::fprintf(stderr, "bench_ui: no X server to run under (install xvfb or set DM_XVFB_DISPLAY)\n");
+    return std::nullopt;
   }
-  close(fds[1]);
-  double percent[2] = {-1, -1};
-  const bool got = read(fds[0], percent, sizeof percent) == sizeof percent;
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+  world.prepareHost();
+  // The callers' account is hashed at the least cost: 100 logins, not 100 hashes' worth of waiting.
+  world.writePasswordFile("idle");
+  std::string err;
+  if (world.run({DM_HOST_PROGRAM, "users", "add", "idle", "--data", world.dataDir(), "--password-file",
+                 world.passwordFile("idle"), "--hash-cost", "minimal"},
+                "host", nullptr, &err) != 0) {
+    std::fprintf(stderr, "bench_ui: users add failed: %s\n", err.c_str());
+    return std::nullopt;
   }
-  if (got) {
-    r.quiet = percent[0];
-    r.ticking = percent[1];
-  } else {
-    r.note = "the SDL child could not open " + display;
+  world.startHost("127.0.0.1:0", {"--max-callers-per-address", std::to_string(kIdleCallers + 10)});
+  quiet.prepareHost();
+  quiet.startHost();
+
+  const fs::path script = world.root() / "idle.script";
+  std::ofstream(script) << "wait game\nadvance 1500\nsay idle\nadvance " << (idleSeconds + 30) * 1000 << "\nquit\n";
+  ChildProcess terminal({DM_TERMINAL_PROGRAM, "connect", "127.0.0.1:" + std::to_string(world.port()), "--user", "alice",
+                         "--password-file", world.passwordFile("alice"), "--script", script.string()},
+                        onDisplay(world.environmentOf("alice"), display), world.root() / "terminal");
+  ChildProcess bare({DM_BARE_SDL_WINDOW, "--stay", std::to_string(idleSeconds + 30)}, onDisplay({}, display),
+                    world.root() / "bare");
+  auto callers =
+      callersInGames(world.port(), kIdleCallers, "idle", "idle-secret-1", (world.root() / "idle-cache").string());
+  if (callers.empty()) return std::nullopt;
+  if (!terminal.waitForLine("idle", std::chrono::seconds(60))) {
+    std::fprintf(stderr, "bench_ui: the terminal's game window did not come up\n%s", terminal.err().c_str());
+    return std::nullopt;
   }
-  return r;
+  if (!bare.waitForLine("shown", std::chrono::seconds(30))) {
+    std::fprintf(stderr, "bench_ui: the bare SDL window did not come up\n%s", bare.err().c_str());
+    return std::nullopt;
+  }
+  const std::vector<pid_t> pids = {terminal.pid(), bare.pid(), world.hostPid(), quiet.hostPid()};
+  std::vector<double> before;
+  for (pid_t p : pids) before.push_back(dm::bench::costOf(p).cpuSeconds);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(seconds(idleSeconds));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::vector<double> rate;
+  for (std::size_t i = 0; i < pids.size(); ++i)
+    rate.push_back((dm::bench::costOf(pids[i]).cpuSeconds - before[i]) / wall);
+  if (terminal.wait(std::chrono::milliseconds(0)) || bare.wait(std::chrono::milliseconds(0))) {
+    std::fprintf(stderr, "bench_ui: a window ended before the minute was over\n");
+    return std::nullopt;
+  }
+  return Idle{rate[0], rate[1], rate[2], rate[3]};
+}
+
+int idleSecondsFrom(int& argc, char** argv) {
+  int seconds = kDefaultIdleSeconds;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--idle-seconds") != 0) continue;
+    seconds = std::max(1, std::atoi(argv[i + 1]));
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    break;
+  }
+  return seconds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything makes threads or windows in this process.
-  const Idle idle = measureIdle();
+  const int idleSeconds = idleSecondsFrom(argc, argv);
   headless::use();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (idle.quiet >= 0) {
-    std::printf("idle SDL window, 5 s under Xvfb: %.3f %% of one core (target < 0.2 %%)\n", idle.quiet);
-    std::printf("SDL window with a 1000 ms timer repainting a label, 5 s: %.3f %% of one core\n", idle.ticking);
-  } else
-    std::printf("idle SDL window: not measured: %s\n", idle.note.c_str());
+  const auto idle = measureIdle(idleSeconds);
+  if (!idle) {
+    std::printf("bench_ui: idle CPU not measured (see above)\n");
+    return 1;
+  }
+  std::printf(
+      "idle over %d s, %% of one core: terminal with its game window %.4f %%, bare SDL window %.4f %%; "
+      "host with %d callers in games %.4f %%, the same host with none %.4f %%\n",
+      idleSeconds, 100 * idle->terminal, 100 * idle->bareWindow, kIdleCallers, 100 * idle->host, 100 * idle->quietHost);
+  std::printf(
+      "ratio %.5f CPU s per s: the terminal idle with its game window over %d s (bare SDL window %.5f) "
+      "(target <= %.3f)\n",
+      idle->terminal, idleSeconds, idle->bareWindow, kIdleTarget);
+  std::printf(
+      "ratio %.5f CPU s per s: the host with %d idle callers in games over %d s (with none %.5f) "
+      "(target <= %.3f)\n",
+      idle->host, kIdleCallers, idleSeconds, idle->quietHost, kIdleTarget);
   return 0;
 }

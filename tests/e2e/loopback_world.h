@@ -52,6 +52,8 @@ class LoopbackWorld {
   // Serves on `listen` ("127.0.0.1:0": a free port); waits until it listens.
   void startHost(const std::string& listen = "127.0.0.1:0", const std::vector<std::string>& extraArgs = {});
   void stopHost();
+  // The serving host's process id, or -1 when none runs.
+  pid_t hostPid() const { return host_ ? host_->pid() : -1; }
   std::string hostLog() const;
   // Points the terminals at another host (a fake one) on loopback.
   void useHostPort(std::uint16_t port) { port_ = port; }
