@@ -235,8 +235,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf(
-      "idle over %d s, %% of one core: terminal with its game window %.4f %%, bare SDL window %.4f %%; "
-      "host with %d callers in games %.4f %%, the same host with none %.4f %%\n",
+      "idle over %d s, %% of one core: terminal with its game window %.5f %%, bare SDL window %.5f %%; "
+      "host with %d callers in games %.5f %%, the same host with none %.5f %%\n",
       idleSeconds, 100 * idle->terminal, 100 * idle->bareWindow, kIdleCallers, 100 * idle->host, 100 * idle->quietHost);
   std::printf(
       "ratio %.5f CPU s per s: the terminal idle with its game window over %d s (bare SDL window %.5f) "
