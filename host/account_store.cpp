@@ -168,7 +168,12 @@ KeyChange AccountStore::addKey(const std::string& name, const LoginPublicKey& ke
   if (rc == SQLITE_CONSTRAINT) return KeyChange::AlreadyThere;
   if (rc != SQLITE_DONE) return KeyChange::Failed;
   if (sqlite3_changes(db_) == 1) return KeyChange::Done;
-  return exists(name) ? KeyChange::TooMany : KeyChange::NoSuchAccount;
+  if (!exists(name)) return KeyChange::NoSuchAccount;
+  Statement held(db_, "SELECT 1 FROM account_keys WHERE name = ?1 AND public_key = ?2");
+  if (!held.ok()) return KeyChange::Failed;
+  held.bind(1, name);
+  held.bind(2, key);
+  return held.step() == SQLITE_ROW ? KeyChange::AlreadyThere : KeyChange::TooMany;
 }
 
 KeyChange AccountStore::removeKey(const std::string& name, const LoginPublicKey& key) {

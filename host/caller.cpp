@@ -12,6 +12,7 @@
 #include "host/host_metrics.h"
 #include "host/log.h"
 #include "host/password_hash.h"
+#include "net/login_key.h"
 #include "net/manifest.h"
 #include "net/sha256.h"
 
@@ -31,6 +32,15 @@ void wipe(std::string& s) {
 std::string addressOf(const std::string& peer) {
   auto colon = peer.rfind(':');
   return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+std::int64_t unixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+const char* loginByName(int by) {
+  static const char* const names[] = {"password", "token", "key"};
+  return names[by];
 }
 
 std::optional<net::Bytes> readWholeFile(const std::string& path) {
@@ -97,6 +107,7 @@ const char* Caller::stateName(State s) {
   switch (s) {
     case State::AwaitHello: return "waiting for Hello";
     case State::AwaitLogin: return "waiting for Login";
+    case State::AwaitKeySignature: return "waiting for KeyLogin";
     case State::Judging: return "judging a login";
     case State::Lobby: return "logged in";
     case State::AwaitCacheReport: return "waiting for CacheReport";
@@ -127,9 +138,18 @@ void Caller::onMessage(net::Message&& message) {
       break;
     case State::AwaitLogin:
       if (auto* l = std::get_if<net::Login>(&message)) return onLogin(*l);
+      if (auto* b = std::get_if<net::KeyLoginBegin>(&message); b && version_ >= net::kKeyLoginVersion) {
+        return onKeyLoginBegin(*b);
+      }
+      break;
+    case State::AwaitKeySignature:
+      if (auto* k = std::get_if<net::KeyLogin>(&message)) return onKeyLogin(*k);
       break;
     case State::Lobby:
       if (std::holds_alternative<net::StartGame>(message)) return onStartGame();
+      if (auto* r = std::get_if<net::KeyRegister>(&message); r && version_ >= net::kKeyLoginVersion && !keyOffered_) {
+        return onKeyRegister(*r);
+      }
       if (auto* d = std::get_if<net::DialogClosed>(&message)) return onDialogClosed(d->instance);
       if (auto* e = std::get_if<net::InstanceEnd>(&message)) return onInstanceEnd(e->instance);
       break;
@@ -182,27 +202,102 @@ void Caller::onHello(const net::Hello& hello) {
 }
 
 void Caller::onLogin(net::Login& login) {
+  if (!admit(login.user)) return wipe(login.secret);
+  judge(login);
+}
+
+bool Caller::admit(const std::string& user) {
   auto now = LoginThrottle::SteadyClock::now();
   if (now < retryNotBefore_) {
     auto early = std::chrono::duration_cast<std::chrono::milliseconds>(retryNotBefore_ - now);
     log("login sent " + std::to_string(early.count()) + " ms before the host said to try again");
-    wipe(login.secret);
-    if (++refusals_ >= ctx_.settings.loginAttempts)
-      return session_->fail(net::ErrorCode::Refused, "too many failed logins");
-    return askToRetry(net::RetryReason::Busy, early, "the host asked to wait before trying again");
-  }
-  auto answer = ctx_.throttle.arrive(address_, login.user, now);
-  if (answer.verdict != LoginThrottle::Verdict::Admit) {
-    wipe(login.secret);
-    if (answer.verdict == LoginThrottle::Verdict::Throttled) {
-      return askToRetry(net::RetryReason::Throttled, answer.wait, "failed logins from here hold the next one back");
+    if (++refusals_ >= ctx_.settings.loginAttempts) {
+      session_->fail(net::ErrorCode::Refused, "too many failed logins");
+    } else {
+      askToRetry(net::RetryReason::Busy, early, "the host asked to wait before trying again");
     }
-    return askToRetry(net::RetryReason::Busy, ctx_.hashPool.expectedWait(),
-                      "a login from this address or for this account is being checked");
+    return false;
+  }
+  auto answer = ctx_.throttle.arrive(address_, user, now);
+  if (answer.verdict == LoginThrottle::Verdict::Throttled) {
+    askToRetry(net::RetryReason::Throttled, answer.wait, "failed logins from here hold the next one back");
+    return false;
+  }
+  if (answer.verdict == LoginThrottle::Verdict::Busy) {
+    askToRetry(net::RetryReason::Busy, ctx_.hashPool.expectedWait(),
+               "a login from this address or for this account is being checked");
+    return false;
   }
   state_ = State::Judging;
   if (admission_) admission_->loginUnderway();
-  judge(login);
+  return true;
+}
+
+// The challenge is this link's alone and answers one KeyLogin: a signature
+// seen anywhere else, or again, proves nothing.
+void Caller::onKeyLoginBegin(const net::KeyLoginBegin& begin) {
+  keyAttempt_ = KeyAttempt{begin.user, begin.key, net::freshLoginChallenge()};
+  state_ = State::AwaitKeySignature;
+  session_->send(net::KeyChallenge{keyAttempt_->challenge});
+}
+
+void Caller::onKeyLogin(const net::KeyLogin& login) {
+  const KeyAttempt attempt = *keyAttempt_;
+  keyAttempt_.reset();
+  state_ = State::AwaitLogin;
+  if (!admit(attempt.user)) return;
+  // On TLS the terminal signs the certificate it pinned: a host in between,
+  // with a certificate of its own, cannot pass the signature on.
+  const std::string identity = session_->link().transport() == net::Transport::Tls ? ctx_.tlsFingerprint : "";
+  const net::Bytes statement = net::keyLoginStatement(attempt.challenge, identity, attempt.user, attempt.key);
+  const std::string fingerprint = net::loginKeyFingerprint(attempt.key);
+  bool ok = net::keyLoginSignatureValid(login.signature, statement, attempt.key);
+  if (!ok) {
+    log("key login for '" + attempt.user.substr(0, 40) + "' refused: the signature does not fit this link's challenge");
+  } else if (!holdsKey(attempt.user, attempt.key)) {
+    ok = false;
+    log("key login for '" + attempt.user.substr(0, 40) + "' refused: the account holds no key " + fingerprint);
+  } else {
+    ctx_.accounts.keyUsed(attempt.user, attempt.key, unixSeconds());
+  }
+  judged(ok, attempt.user, LoginBy::Key);
+}
+
+bool Caller::holdsKey(const std::string& user, const net::LoginPublicKey& key) {
+  if (accountNameProblem(user)) return false;
+  for (const auto& k : ctx_.accounts.keysOf(user)) {
+    if (k.publicKey == key) return true;
+  }
+  return false;
+}
+
+void Caller::onKeyRegister(const net::KeyRegister& request) {
+  keyOffered_ = true;
+  const std::string fingerprint = net::loginKeyFingerprint(request.key);
+  // A key proves only what a password proved before it: a key login adds no key.
+  if (loggedInBy_ != LoginBy::Password) {
+    log("login key " + fingerprint + " not registered: the caller did not log in with a password");
+    return session_->send(
+        net::KeyRegisterResult{net::KeyRegistration::Refused, "keys are registered after a password login"});
+  }
+  const auto most = static_cast<std::size_t>(ctx_.settings.maxKeysPerAccount);
+  switch (ctx_.accounts.addKey(handle_, request.key, most, unixSeconds())) {
+    case KeyChange::Done:
+      log("login key " + fingerprint + " registered");
+      return session_->send(net::KeyRegisterResult{net::KeyRegistration::Added, "the host keeps this terminal's key"});
+    case KeyChange::AlreadyThere:
+      return session_->send(net::KeyRegisterResult{net::KeyRegistration::Known, "the host holds this key already"});
+    case KeyChange::TooMany:
+      boundHit("max-keys-per-account");
+      log("login key " + fingerprint + " not registered: the account holds " + std::to_string(most) +
+          " keys already (--max-keys-per-account)");
+      return session_->send(net::KeyRegisterResult{
+          net::KeyRegistration::Refused,
+          "the account holds " + std::to_string(most) + " keys already; the host's operator can revoke one"});
+    default:
+      log("login key " + fingerprint + " not registered: the account database refused it");
+      return session_->send(net::KeyRegisterResult{net::KeyRegistration::Refused, "the host could not keep the key"});
+  }
 }
 
 void Caller::askToRetry(net::RetryReason reason, std::chrono::milliseconds after, const std::string& why) {
@@ -222,7 +317,7 @@ void Caller::judge(net::Login& login) {
   if (login.method == net::LoginMethod::Token) {
     bool ok = ctx_.token && ctx_.token->redeem(login.user, login.secret);
     wipe(login.secret);
-    return judged(ok, login.user, login.method);
+    return judged(ok, login.user, LoginBy::Token);
   }
   judgePassword(login);
 }
@@ -237,7 +332,7 @@ void Caller::judgePassword(net::Login& login) {
   job.run = [self, stored = std::move(stored), user = login.user, secret = std::move(login.secret)]() mutable {
     bool ok = verifyPassword(stored ? *stored : decoyHash(), secret) && stored.has_value();
     wipe(secret);
-    asio::post(self->ctx_.io, [self, ok, user] { self->judged(ok, user, net::LoginMethod::Password); });
+    asio::post(self->ctx_.io, [self, ok, user] { self->judged(ok, user, LoginBy::Password); });
   };
   job.turnedAway = [self, user = login.user] {
     asio::post(self->ctx_.io, [self, user] {
@@ -257,10 +352,10 @@ void Caller::judgePassword(net::Login& login) {
 
 // Every admitted check ends here, also when the caller has gone meanwhile: the
 // attempt counts either way.
-void Caller::judged(bool accepted, const std::string& user, net::LoginMethod method) {
+void Caller::judged(bool accepted, const std::string& user, LoginBy by) {
   ctx_.throttle.judged(address_, user, accepted, LoginThrottle::SteadyClock::now());
   if (state_ != State::Judging) return;
-  const char* how = method == net::LoginMethod::Token ? "token" : "password";
+  const char* how = loginByName(static_cast<int>(by));
   if (!accepted) {
     ++refusals_;
     hostMetrics().loginsRefused.add();
@@ -270,7 +365,9 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
       session_->fail(net::ErrorCode::Refused, "too many failed logins");
       return;
     }
-    session_->send(net::LoginResult{net::LoginStatus::Refused, "wrong user name or password"});
+    session_->send(net::LoginResult{net::LoginStatus::Refused, by == LoginBy::Key
+                                                                   ? "the host does not take this key for that account"
+                                                                   : "wrong user name or password"});
     state_ = State::AwaitLogin;
     return;
   }
@@ -278,6 +375,7 @@ void Caller::judged(bool accepted, const std::string& user, net::LoginMethod met
   if (admission_) admission_->loggedIn();
   session_->setMaxFrameBody(net::kMaxFrameBody);
   handle_ = user;
+  loggedInBy_ = by;
   describe_ = "caller " + std::to_string(id_) + " " + handle_ + "@" + session_->peer();
   ctx_.runtime.attach(*this);
   session_->setInputTimeout(ctx_.settings.idleTimeout, net::InputTimeout::ResetOnFrame, net::ErrorCode::IdleTimeout,

@@ -41,7 +41,24 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   void instanceEnded(std::uint32_t inst) override;
 
  private:
-  enum class State { AwaitHello, AwaitLogin, Judging, Lobby, AwaitCacheReport, Delivering, Playing, Gone };
+  enum class State {
+    AwaitHello,
+    AwaitLogin,
+    AwaitKeySignature,
+    Judging,
+    Lobby,
+    AwaitCacheReport,
+    Delivering,
+    Playing,
+    Gone
+  };
+  enum class LoginBy { Password, Token, Key };
+  // A key login between its KeyChallenge and the signature.
+  struct KeyAttempt {
+    std::string user;
+    net::LoginPublicKey key{};
+    net::LoginChallenge challenge{};
+  };
 
   Caller(std::uint64_t id, std::shared_ptr<net::Session> session, ServerContext& context,
          std::shared_ptr<net::Admission> admission);
@@ -51,10 +68,17 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   void outOfOrder(const net::Message& message);
   void onHello(const net::Hello& hello);
   void onLogin(net::Login& login);
+  // Whether a login for `user` is judged now (the state is then Judging); if
+  // not, the terminal has been told to wait or the link closed.
+  bool admit(const std::string& user);
+  void onKeyLoginBegin(const net::KeyLoginBegin& begin);
+  void onKeyLogin(const net::KeyLogin& login);
+  bool holdsKey(const std::string& user, const net::LoginPublicKey& key);
+  void onKeyRegister(const net::KeyRegister& request);
   void askToRetry(net::RetryReason reason, std::chrono::milliseconds after, const std::string& why);
   void judge(net::Login& login);
   void judgePassword(net::Login& login);
-  void judged(bool accepted, const std::string& user, net::LoginMethod method);
+  void judged(bool accepted, const std::string& user, LoginBy by);
   void onStartGame();
   void onCacheReport(const net::CacheReport& report);
   bool cacheIsCurrent(const net::CacheReport& report, std::uint16_t verifyCode);
@@ -85,6 +109,9 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   std::set<std::uint32_t> dialogs_;  // instances whose dialog the terminal shows
   std::unique_ptr<FileDelivery> delivery_;
   int refusals_ = 0;  // refused logins and logins sent before the host said to retry
+  std::optional<KeyAttempt> keyAttempt_;
+  std::optional<LoginBy> loggedInBy_;
+  bool keyOffered_ = false;  // a KeyRegister came on this link
   LoginThrottle::SteadyClock::time_point retryNotBefore_{};
 };
 

@@ -161,6 +161,9 @@ const cfg::OptionTable<Settings>& hostOptions() {
        cfg::countValue(&S::maxQueuedOutput)},
       {{"write-timeout", "T", "a caller whose writes do not drain in this long is dropped (default 30s)", "serve"},
        cfg::durationValue(&S::writeTimeout)},
+      {{"max-keys-per-account", "N",
+        "login keys that terminals may register for one account (default 8); past it a new one is refused", "serve"},
+       cfg::countValue(&S::maxKeysPerAccount)},
       {{"workers", "N",
         "serving processes on the one port, each with its own event loop and game instances, all on one data "
         "folder (default: one per core; one with --token-file)",

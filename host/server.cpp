@@ -184,11 +184,12 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   if (storesAreShared(settings)) logLine("accounts and results in PostgreSQL at " + maskedUrl(settings.accountsUrl));
 
   std::unique_ptr<asio::ssl::context> tls;
+  std::string tlsFingerprint;
   if (std::filesystem::exists(tlsCertificatePath(dataDir), fsError)) {
     tls = net::makeServerTlsContext(tlsCertificatePath(dataDir), tlsKeyPath(dataDir), error);
     if (!tls) return fail(error);
-    const std::string fingerprint = net::certificateFileFingerprint(tlsCertificatePath(dataDir));
-    logLine("TLS fingerprint " + fingerprint, {{"fingerprint", fingerprint}});
+    tlsFingerprint = net::certificateFileFingerprint(tlsCertificatePath(dataDir));
+    logLine("TLS fingerprint " + tlsFingerprint, {{"fingerprint", tlsFingerprint}});
   } else if (!endpoint->address().is_loopback()) {
     return fail("no TLS certificate in " + dataDir +
                 "/tls, which a host off loopback needs: run 'drawmaster-host init'");
@@ -234,7 +235,7 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   // first accept, and outside the pool so no caller's check waits behind it; a
   // refusal that needs it sooner waits for it.
   std::jthread decoyMaker([] { decoyHash(); });
-  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, {}};
+  ServerContext context{io, settings, runtime, *accounts, pool, throttle, token, dataDir, {}, tlsFingerprint};
 
   Callers callers;
   context.callerClosed = [&callers](std::uint64_t id) { callers.erase(id); };

@@ -28,8 +28,9 @@ struct ServerContext {
   HashPool& hashPool;
   LoginThrottle& throttle;
   std::optional<OneTimeToken>& token;
-  std::string dataDir;      // absolute; also the current directory
-  ClientFiles clientFiles;  // the client files in memory, read once per file identity
+  std::string dataDir;         // absolute; also the current directory
+  ClientFiles clientFiles;     // the client files in memory, read once per file identity
+  std::string tlsFingerprint;  // of the certificate TLS callers see; empty without TLS
   // Called once a caller's link has closed, so the server forgets it.
   std::function<void(std::uint64_t callerId)> callerClosed = {};
 };

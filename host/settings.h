@@ -36,7 +36,8 @@ struct Settings {
   std::string tokenFile;                 // serve: one-time token file, read then deleted
   int readyFd = -1;                      // serve: "ADDR:PORT\n" is written here once listening
   int workers = 0;                       // serve: processes on the one port; 0: one per core
-  int newestProtocol = 2;                // serve, test hook: refuse newer Hellos, as an older host does
+  int newestProtocol = 3;                // serve, test hook: refuse newer Hellos, as an older host does
+  int maxKeysPerAccount = 8;             // serve: login keys one account may hold
   std::string passwordFile;              // users: the password is its first line
   std::string revokeKey;                 // users keys: the fingerprint of the key to remove
   std::string metrics;                   // serve: where the metrics page listens; empty: nowhere

@@ -23,11 +23,18 @@ std::string_view frameKindName(FrameKind kind) {
     case FrameKind::Ping: return "Ping";
     case FrameKind::LoginRetry: return "LoginRetry";
     case FrameKind::ResultNotice: return "ResultNotice";
+    case FrameKind::KeyLoginBegin: return "KeyLoginBegin";
+    case FrameKind::KeyChallenge: return "KeyChallenge";
+    case FrameKind::KeyLogin: return "KeyLogin";
+    case FrameKind::KeyRegister: return "KeyRegister";
+    case FrameKind::KeyRegisterResult: return "KeyRegisterResult";
   }
   return "unknown kind";
 }
 
-bool isFrameKind(std::uint8_t value) { return value >= kFirstFrameKind && value <= kLastFrameKind; }
+bool isFrameKind(std::uint8_t value) {
+  return value >= kFirstFrameKind && value <= kLastFrameKind && value != kTlsRecordByte;
+}
 
 Bytes serializeFrame(const Frame& frame) {
   Bytes out;

@@ -38,10 +38,19 @@ enum class FrameKind : std::uint8_t {
   Ping = 17,
   LoginRetry = 18,
   ResultNotice = 19,
+  KeyLoginBegin = 20,
+  KeyChallenge = 21,
+  // 22 (0x16) is no kind: it opens a TLS record, which a plain link refuses as such.
+  KeyLogin = 23,
+  KeyRegister = 24,
+  KeyRegisterResult = 25,
 };
 
 inline constexpr std::uint8_t kFirstFrameKind = 1;
-inline constexpr std::uint8_t kLastFrameKind = 19;
+inline constexpr std::uint8_t kLastFrameKind = 25;
+inline constexpr std::uint8_t kTlsRecordByte = 0x16;
+// Kinds there are: every value from the first to the last but the TLS byte.
+inline constexpr std::size_t kFrameKindCount = kLastFrameKind - kFirstFrameKind;
 inline constexpr std::size_t kFrameHeaderSize = 5;
 // Default limit on a frame body: a file chunk and its header fit with room to spare.
 inline constexpr std::size_t kMaxFrameBody = 256 * 1024;

@@ -9,10 +9,16 @@ namespace dm::net {
 
 namespace {
 
-// The variant's alternatives follow FrameKind, one apart.
-static_assert(std::variant_size_v<Message> == kLastFrameKind);
+// The variant's alternatives follow FrameKind, one apart, past the TLS byte.
+static_assert(std::variant_size_v<Message> == kFrameKindCount);
 static_assert(std::is_same_v<std::variant_alternative_t<0, Message>, Hello>);
-static_assert(std::is_same_v<std::variant_alternative_t<kLastFrameKind - 1, Message>, ResultNotice>);
+static_assert(std::is_same_v<std::variant_alternative_t<kTlsRecordByte - kFirstFrameKind, Message>, KeyLogin>);
+static_assert(std::is_same_v<std::variant_alternative_t<kFrameKindCount - 1, Message>, KeyRegisterResult>);
+
+constexpr std::size_t indexOf(FrameKind kind) {
+  const auto k = static_cast<std::size_t>(kind);
+  return k - kFirstFrameKind - (k > kTlsRecordByte ? 1 : 0);
+}
 
 // Every message has one field list, `fields(io, m)`, that both directions run:
 // Writer puts each field, Reader gets it. A field list names each field once, in
@@ -30,7 +36,10 @@ class Writer {
   void u32(std::uint32_t v) { w_.u32(v); }
   void text(const std::string& s) { w_.text(s); }
   void blob(const Bytes& b) { w_.blob(b); }
-  void sha(const Sha256& s) { w_.raw(s); }
+  template <std::size_t N>
+  void fixed(const std::array<std::uint8_t, N>& a) {
+    w_.raw(a);
+  }
   void rest(const Bytes& b, std::size_t = SIZE_MAX, const char* = "") { w_.raw(b); }
   template <class E>
   void choice(E e, const char*) {
@@ -59,9 +68,10 @@ class Reader {
   void u32(std::uint32_t& v) { v = r_.u32(); }
   void text(std::string& s) { s = r_.text(); }
   void blob(Bytes& b) { b = r_.blob(); }
-  void sha(Sha256& s) {
-    const Bytes b = r_.raw(s.size());
-    if (b.size() == s.size()) std::copy(b.begin(), b.end(), s.begin());
+  template <std::size_t N>
+  void fixed(std::array<std::uint8_t, N>& a) {
+    const Bytes b = r_.raw(N);
+    if (b.size() == N) std::copy(b.begin(), b.end(), a.begin());
   }
   void rest(Bytes& b, std::size_t max = SIZE_MAX, const char* what = "") {
     b = r_.rest();
@@ -144,7 +154,7 @@ void fields(Io& io, M& m) {
   io.blob(m.fixedInfo);
   io.list(m.files, 2 + 32, "CacheReport lists more files than its body holds", [](auto& io, auto& file) {
     io.text(file.name);
-    io.sha(file.sha256);
+    io.fixed(file.sha256);
   });
 }
 template <class Io, Is<DeliveryBegin> M>
@@ -163,7 +173,7 @@ void fields(Io& io, M& m) {
 }
 template <class Io, Is<FileEnd> M>
 void fields(Io& io, M& m) {
-  io.sha(m.sha256);
+  io.fixed(m.sha256);
 }
 template <class Io, Is<GameStart> M>
 void fields(Io& io, M& m) {
@@ -218,19 +228,44 @@ void fields(Io& io, M& m) {
   io.u8(m.place);
   io.text(m.text);
 }
+template <class Io, Is<KeyLoginBegin> M>
+void fields(Io& io, M& m) {
+  io.text(m.user);
+  io.fixed(m.key);
+}
+template <class Io, Is<KeyChallenge> M>
+void fields(Io& io, M& m) {
+  io.fixed(m.challenge);
+}
+template <class Io, Is<KeyLogin> M>
+void fields(Io& io, M& m) {
+  io.fixed(m.signature);
+}
+template <class Io, Is<KeyRegister> M>
+void fields(Io& io, M& m) {
+  io.fixed(m.key);
+}
+template <class Io, Is<KeyRegisterResult> M>
+void fields(Io& io, M& m) {
+  io.choice(m.outcome, "key registration");
+  io.text(m.text);
+}
 
 // The message of kind `kind` read by its field list.
 template <std::size_t... I>
 Message readAs(Reader& reader, FrameKind kind, std::index_sequence<I...>) {
   Message message;
-  const std::size_t index = static_cast<std::size_t>(kind) - kFirstFrameKind;
+  const std::size_t index = indexOf(kind);
   (void)((index == I ? (fields(reader, message.emplace<I>()), true) : false) || ...);
   return message;
 }
 
 }  // namespace
 
-FrameKind kindOf(const Message& message) { return static_cast<FrameKind>(message.index() + kFirstFrameKind); }
+FrameKind kindOf(const Message& message) {
+  const std::size_t k = message.index() + kFirstFrameKind;
+  return static_cast<FrameKind>(k >= kTlsRecordByte ? k + 1 : k);
+}
 
 Frame encode(const Message& message) {
   Frame f;
@@ -260,8 +295,7 @@ Decoded decode(Frame frame) {
     return d;
   }
   std::string name(frameKindName(frame.kind));
-  const auto kind = static_cast<std::uint8_t>(frame.kind);
-  if (kind < kFirstFrameKind || kind > kLastFrameKind) {
+  if (!isFrameKind(static_cast<std::uint8_t>(frame.kind))) {
     d.reason = "malformed " + name + " frame";
     return d;
   }

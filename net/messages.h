@@ -6,6 +6,10 @@
 //   T->H Hello            H->T Hello (or Error IncompatibleVersion, then close)
 //   T->H Login            H->T LoginResult (a refusal may be retried), or
 //                         H->T LoginRetry (not judged: send Login again later)
+//   or, version 3 on, with a key the host holds for the account:
+//   T->H KeyLoginBegin    H->T KeyChallenge
+//   T->H KeyLogin         H->T LoginResult or LoginRetry, as for a Login
+//   T->H KeyRegister      (version 3 on, once logged in) H->T KeyRegisterResult
 //   T->H StartGame        H->T Manifest
 //   T->H CacheReport      H->T [DeliveryBegin, {FileBegin, FileChunk*, FileEnd}*]
 //                         H->T GameStart
@@ -29,15 +33,18 @@
 #include <vector>
 
 #include "net/frame.h"
+#include "net/login_key.h"
 
 namespace dm::net {
 
 inline constexpr std::uint32_t kProtocolMagic = 0x504E4D44;  // "DMNP"
 // The newest version this side speaks; each side takes the lower of the two
-// Hellos. Version 2 adds ResultNotice; nothing else differs.
-inline constexpr std::uint16_t kProtocolVersion = 2;
+// Hellos. Version 2 adds ResultNotice, version 3 the key logins (KeyLoginBegin
+// to KeyRegisterResult); nothing else differs.
+inline constexpr std::uint16_t kProtocolVersion = 3;
 inline constexpr std::uint16_t kOldestProtocolVersion = 1;
 inline constexpr std::uint16_t kResultNoticeVersion = 2;
+inline constexpr std::uint16_t kKeyLoginVersion = 3;
 
 using Sha256 = std::array<std::uint8_t, 32>;
 
@@ -232,9 +239,46 @@ struct ResultNotice {
   std::string text;
 };
 
-using Message = std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport, DeliveryBegin, FileBegin,
-                             FileChunk, FileEnd, GameStart, PlugData, DialogShow, DialogClosed, InstanceEnd, Error,
-                             Ping, LoginRetry, ResultNotice>;
+// T->H, version 3 on, in place of a Login: the terminal holds `key`, which it
+// registered for `user`. The host answers with a KeyChallenge.
+struct KeyLoginBegin {
+  std::string user;
+  LoginPublicKey key{};
+};
+
+// H->T: the challenge of this link, for the terminal to sign (login_key.h).
+struct KeyChallenge {
+  LoginChallenge challenge{};
+};
+
+// T->H: the signature of the statement for the last KeyChallenge; answered as
+// a Login is (LoginResult or LoginRetry). The challenge is spent either way.
+struct KeyLogin {
+  LoginSignature signature{};
+};
+
+// T->H, version 3 on, once logged in with a password: keep `key` so that later
+// logins of this account may sign a challenge instead.
+struct KeyRegister {
+  LoginPublicKey key{};
+};
+
+enum class KeyRegistration : std::uint8_t { Added = 0, Known = 1, Refused = 2 };
+template <>
+struct WireRange<KeyRegistration> {
+  static constexpr KeyRegistration first = KeyRegistration::Added, last = KeyRegistration::Refused;
+};
+
+// H->T: what became of the KeyRegister; `text` says it in one line.
+struct KeyRegisterResult {
+  KeyRegistration outcome = KeyRegistration::Refused;
+  std::string text;
+};
+
+using Message =
+    std::variant<Hello, Login, LoginResult, StartGame, Manifest, CacheReport, DeliveryBegin, FileBegin, FileChunk,
+                 FileEnd, GameStart, PlugData, DialogShow, DialogClosed, InstanceEnd, Error, Ping, LoginRetry,
+                 ResultNotice, KeyLoginBegin, KeyChallenge, KeyLogin, KeyRegister, KeyRegisterResult>;
 
 FrameKind kindOf(const Message& message);
 Frame encode(const Message& message);

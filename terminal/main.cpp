@@ -17,7 +17,9 @@
 #include "platform/ui/ui.h"
 #include "terminal/display_scale.h"
 #include "terminal/host_address.h"
+#include "terminal/key_hosts.h"
 #include "terminal/log_line.h"
+#include "terminal/login_key.h"
 #include "terminal/options.h"
 #include "terminal/password.h"
 #include "terminal/private_host.h"
@@ -183,6 +185,16 @@ int runSession(const Attempt& attempt, const Settings& settings) {
   return status;
 }
 
+// A host that holds this terminal's key for the user needs no password, as
+// long as the key file is fit to use (else the line that says why is shown).
+bool keyWillDo(const SessionOptions& o) {
+  if (!KeyHosts(o.keyHostsFile).has(o.hostLabel, o.user)) return false;
+  std::string error;
+  if (LoginKey::load(o.loginKeyFile, error)) return true;
+  logLine(error);
+  return false;
+}
+
 // The window's form asks for the login when there is a window and either no
 // host was named or there is no terminal to ask for the password on.
 bool loginInWindow(const std::vector<std::string>& positional, const Settings& settings) {
@@ -203,6 +215,8 @@ int connectCommand(const std::vector<std::string>& positional, const Settings& s
           o.hostLabel = first && !positional.empty() ? positional[0] : "";
           o.user = settings.user;
           o.rememberedLoginFile = rememberedLoginPath();
+          o.loginKeyFile = defaultLoginKeyPath();
+          o.keyHostsFile = defaultKeyHostsPath();
           first = false;
           return o;
         },
@@ -215,9 +229,12 @@ int connectCommand(const std::vector<std::string>& positional, const Settings& s
   o.cacheKey = o.hostLabel;
   o.user = settings.user;
   if (o.user.empty()) return usageError("no user name: give --user NAME");
+  o.loginKeyFile = defaultLoginKeyPath();
+  o.keyHostsFile = defaultKeyHostsPath();
   // The password is asked for (or read) again for each attempt: it is not kept.
   return runSession(
       [&](std::string& error) -> std::optional<SessionOptions> {
+        if (settings.passwordFile.empty() && keyWillDo(o)) return o;
         auto secret = settings.passwordFile.empty()
                           ? askPassword("Password for " + o.user + "@" + o.hostLabel + ": ", error)
                           : dm::cfg::readSecretFile(settings.passwordFile, error);

@@ -7,6 +7,7 @@
 #include "platform/platform_abi.h"
 #include "platform/sound/sound.h"
 #include "terminal/host_address.h"
+#include "terminal/key_hosts.h"
 #include "terminal/known_hosts.h"
 #include "terminal/log_line.h"
 #include "terminal/password.h"
@@ -146,19 +147,86 @@ void Session::onLinkEvent(net::LinkEvent& event) {
 }
 
 void Session::onLinkUp(const net::LinkUp& up) {
-  if (up.tls) certificate_ = up.fingerprint;
+  certificate_ = up.tls ? up.fingerprint : "";
+  spoken_ = up.protocolVersion;
   log("connected to " + up.peer + (up.tls ? " (TLS, " + up.fingerprint + ")" : "") + ", host program '" +
       up.hostProgram + "'");
   setPhase(Phase::LoggingIn, "Logging in as " + options_.user);
-  connector_->send(net::Login{options_.method, options_.user, options_.secret});
+  keyLogin_ = useKey(up.protocolVersion);
+  if (!keyLogin_ && options_.secret.empty() && options_.method == net::LoginMethod::Password &&
+      KeyHosts(options_.keyHostsFile).has(options_.hostLabel, options_.user)) {
+    return fail("cannot log in with this terminal's key: give the password (--password-file, or at the prompt)",
+                Trouble::LoginRefused);
+  }
+  connector_->send(loginMessage());
+}
+
+bool Session::useKey(std::uint16_t version) {
+  if (options_.method != net::LoginMethod::Password || options_.keyHostsFile.empty() ||
+      !KeyHosts(options_.keyHostsFile).has(options_.hostLabel, options_.user)) {
+    return false;
+  }
+  if (version < net::kKeyLoginVersion) {
+    log("the host speaks protocol version " + std::to_string(version) +
+        ", which has no key logins: using the password");
+    return false;
+  }
+  std::string error;
+  key_ = LoginKey::load(options_.loginKeyFile, error);
+  if (!key_) log(error);
+  return key_.has_value();
+}
+
+net::Message Session::loginMessage() const {
+  if (keyLogin_) return net::KeyLoginBegin{options_.user, key_->publicKey()};
+  return net::Login{options_.method, options_.user, options_.secret};
+}
+
+void Session::onKeyChallenge(const net::KeyChallenge& challenge) {
+  if (phase_ != Phase::LoggingIn || !keyLogin_) return refuse("the host sent a key challenge out of turn");
+  const net::Bytes statement =
+      net::keyLoginStatement(challenge.challenge, certificate_, options_.user, key_->publicKey());
+  connector_->send(net::KeyLogin{key_->sign(statement)});
+}
+
+void Session::keyRefused(const std::string& text) {
+  keyLogin_ = false;
+  if (auto problem = KeyHosts(options_.keyHostsFile).remove(options_.hostLabel, options_.user)) log(*problem);
+  if (!options_.secret.empty()) {
+    log("the host did not take this terminal's key (" + text + "): logging in with the password");
+    connector_->send(loginMessage());
+    return;
+  }
+  loginRetry_.settled();
+  window_.stopCountdown();
+  fail("login refused: " + text + "; log in with the password once more and the terminal offers its key again",
+       Trouble::LoginRefused);
+}
+
+void Session::offerKey() {
+  std::string error;
+  key_ = LoginKey::loadOrCreate(options_.loginKeyFile, error);
+  if (!key_) return log(error + ": later logins need the password too");
+  keyOffered_ = true;
+  connector_->send(net::KeyRegister{key_->publicKey()});
+}
+
+void Session::onKeyRegisterResult(const net::KeyRegisterResult& result) {
+  if (!keyOffered_) return refuse("the host answered a key registration that was never sent");
+  keyOffered_ = false;
+  if (result.outcome == net::KeyRegistration::Refused) {
+    return log("the host did not register this terminal's key: " + result.text);
+  }
+  if (auto problem = KeyHosts(options_.keyHostsFile).add(options_.hostLabel, options_.user)) return log(*problem);
+  log("this terminal's key " + net::loginKeyFingerprint(key_->publicKey()) + " is registered with " +
+      options_.hostLabel + ": later logins need no password");
 }
 
 void Session::onLinkDown(const net::LinkDown& down) {
   // A host of an older protocol refuses the newest one: speak its own.
   if (down.versionRefused && phase_ == Phase::Connecting && protocolVersion_ > net::kOldestProtocolVersion) {
-    log("the host speaks an older protocol: connecting again with version " +
-        std::to_string(net::kOldestProtocolVersion));
-    protocolVersion_ = net::kOldestProtocolVersion;
+    --protocolVersion_;
+    log("the host speaks an older protocol: connecting again with version " + std::to_string(protocolVersion_));
     hostSays_.clear();
     connector_.reset();
     return connect();
@@ -174,7 +242,8 @@ void Session::onLinkDown(const net::LinkDown& down) {
 // closes); a dialog or game message then is a host that means harm.
 bool Session::allowedBeforeLogin(const net::Message& message) const {
   return std::holds_alternative<net::LoginResult>(message) || std::holds_alternative<net::LoginRetry>(message) ||
-         std::holds_alternative<net::Error>(message) || std::holds_alternative<net::Ping>(message);
+         std::holds_alternative<net::KeyChallenge>(message) || std::holds_alternative<net::Error>(message) ||
+         std::holds_alternative<net::Ping>(message);
 }
 
 void Session::onMessage(net::Message& message) {
@@ -195,6 +264,8 @@ void Session::onMessage(net::Message& message) {
                  [this](const net::DialogShow& m) { onDialogShow(m); },
                  [this](const net::InstanceEnd& m) { onInstanceEnd(m); },
                  [this](const net::ResultNotice& m) { onResultNotice(m); },
+                 [this](const net::KeyChallenge& m) { onKeyChallenge(m); },
+                 [this](const net::KeyRegisterResult& m) { onKeyRegisterResult(m); },
                  [this](const net::Error& m) { hostSays_ = m.text; },
                  [](const net::Ping&) {},
                  [this](const auto& m) {
@@ -211,6 +282,7 @@ void Session::onLoginResult(const net::LoginResult& result) {
     return onLoginRetry(net::LoginRetry{net::RetryReason::Busy,
                                         static_cast<std::uint32_t>(LoginRetry::kBusyWithoutTime.count()), result.text});
   }
+  if (result.status != net::LoginStatus::Accepted && keyLogin_) return keyRefused(result.text);
   loginRetry_.settled();
   window_.stopCountdown();
   wipe(options_.secret);
@@ -219,7 +291,11 @@ void Session::onLoginResult(const net::LoginResult& result) {
                 Trouble::LoginRefused);
   }
   handle_ = result.text;
-  log("logged in as " + handle_);
+  log("logged in as " + handle_ + (keyLogin_ ? " with this terminal's key" : ""));
+  if (!keyLogin_ && spoken_ >= net::kKeyLoginVersion && options_.method == net::LoginMethod::Password &&
+      !options_.loginKeyFile.empty()) {
+    offerKey();
+  }
   setPhase(Phase::Starting, "Starting the game");
   connector_->send(net::StartGame{});
 }
@@ -234,7 +310,7 @@ void Session::onLoginRetry(const net::LoginRetry& retry) {
   log("the host says: " + retry.text + "; trying again in " + std::to_string(wait->count()) + " ms");
   window_.showCountdown(retry.text, ui::app().now() + wait->count());
   // Real time, not the UI clock: the wait is the host's, whatever clock the UI runs on.
-  if (connector_) connector_->sendLater(net::Login{options_.method, options_.user, options_.secret}, *wait);
+  if (connector_) connector_->sendLater(loginMessage(), *wait);
 }
 
 void Session::onManifest(const net::Manifest& m) {

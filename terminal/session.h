@@ -26,6 +26,7 @@
 #include "terminal/client_library.h"
 #include "terminal/host_dialog.h"
 #include "terminal/log_line.h"
+#include "terminal/login_key.h"
 #include "terminal/login_retry.h"
 #include "terminal/rollback_guard.h"
 #include "terminal/settings.h"
@@ -58,6 +59,12 @@ struct SessionOptions {
   // offered from the file, else from hostLabel and user) before connecting.
   bool loginForm = false;
   std::string rememberedLoginFile;
+  // Key logins (login_key.h, key_hosts.h); both empty: none. A host on the
+  // list is offered the key first, the password (if any) only when it refuses
+  // the key; after a password login a host of protocol 3 or newer is offered
+  // the key for later logins.
+  std::string loginKeyFile;
+  std::string keyHostsFile;
 };
 
 enum class Phase { LoginForm, Connecting, LoggingIn, Starting, Checking, Receiving, Playing, Ending, GameOver, Done };
@@ -113,6 +120,14 @@ class Session : public std::enable_shared_from_this<Session> {
   bool allowedBeforeLogin(const net::Message& message) const;
   void onLoginResult(const net::LoginResult& result);
   void onLoginRetry(const net::LoginRetry& retry);
+  // Whether this login goes with the key; says why not when the host is on the list.
+  bool useKey(std::uint16_t version);
+  net::Message loginMessage() const;
+  void onKeyChallenge(const net::KeyChallenge& challenge);
+  // The host refused the key: it is off the list; the password, if any, follows.
+  void keyRefused(const std::string& text);
+  void offerKey();
+  void onKeyRegisterResult(const net::KeyRegisterResult& result);
   void onManifest(const net::Manifest& manifest);
   void onDeliveryBegin(const net::DeliveryBegin& begin);
   void onFileBegin(const net::FileBegin& begin);
@@ -151,6 +166,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string hostSays_;
   std::string handle_;
   LoginRetry loginRetry_;
+  std::uint16_t spoken_ = 0;  // the protocol version of this link
+  std::optional<LoginKey> key_;
+  bool keyLogin_ = false;    // the login underway signs the host's challenge
+  bool keyOffered_ = false;  // a KeyRegister awaits its answer
 
   std::string certificate_;  // the host's pinned fingerprint on a TLS link
   std::unique_ptr<BundleCache> cache_;

@@ -56,7 +56,8 @@ std::optional<net::Message> FakePeer::receive() {
 
 std::optional<net::Login> FakePeer::greet() {
   if (!expect<net::Hello>()) return std::nullopt;
-  send(net::Hello{net::kProtocolVersion, "fake-host"});
+  // A host from before key logins: the terminal offers it no key.
+  send(net::Hello{net::kResultNoticeVersion, "fake-host"});
   return expect<net::Login>();
 }
 

@@ -282,7 +282,7 @@ TEST(FakeHostLoginTest, TerminalTriesALoginAgainWhenTheHostSaysNotNow) {
     std::atomic<bool> tooEarly{false};
     FakeHost host([&](FakePeer& peer) {
       if (!peer.expect<net::Hello>()) return;
-      peer.send(net::Hello{net::kProtocolVersion, "fake-host"});
+      peer.send(net::Hello{net::kResultNoticeVersion, "fake-host"});
       auto answered = std::chrono::steady_clock::now();
       while (auto login = peer.expect<net::Login>()) {
         if (std::chrono::steady_clock::now() - answered < std::chrono::milliseconds(kWaitMs) && logins > 0)

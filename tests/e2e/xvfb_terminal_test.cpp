@@ -236,7 +236,7 @@ TEST(XvfbTerminalTest, AHostThatAsksToWaitShowsACountdownAndIsTriedAgainByItself
   std::atomic<int> logins{0};
   FakeHost host([&](FakePeer& peer) {
     if (!peer.expect<net::Hello>()) return;
-    peer.send(net::Hello{net::kProtocolVersion, "fake-host"});
+    peer.send(net::Hello{net::kResultNoticeVersion, "fake-host"});
     if (!peer.expect<net::Login>()) return;
     ++logins;
     peer.send(net::LoginRetry{net::RetryReason::Busy, 3000, "all password checks are taken"});

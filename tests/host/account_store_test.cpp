@@ -79,6 +79,7 @@ TEST_F(Accounts, KeysAreAddedBoundedUsedAndRemovedPerAccount) {
   EXPECT_EQ(store_->addKey("alice", keyNumbered(1), 2, 101), KeyChange::AlreadyThere);
   EXPECT_EQ(store_->addKey("alice", keyNumbered(2), 2, 102), KeyChange::Done);
   EXPECT_EQ(store_->addKey("alice", keyNumbered(3), 2, 103), KeyChange::TooMany);
+  EXPECT_EQ(store_->addKey("alice", keyNumbered(2), 2, 103), KeyChange::AlreadyThere) << "held, even at the bound";
   EXPECT_EQ(store_->addKey("carol", keyNumbered(3), 2, 103), KeyChange::NoSuchAccount);
   EXPECT_EQ(store_->addKey("bob", keyNumbered(1), 2, 104), KeyChange::Done);
 

@@ -40,7 +40,7 @@ TEST(FrameParser, Table) {
       {"body", plug, ParseStatus::Frame, 11, ""},
       {"two frames: first only", twoFrames, ParseStatus::Frame, 5, ""},
       {"kind zero", {0, 0, 0, 0, 0}, ParseStatus::Bad, 0, "unknown frame kind 0x00"},
-      {"kind past the last", {20}, ParseStatus::Bad, 0, "unknown frame kind 0x14"},
+      {"kind past the last", {26}, ParseStatus::Bad, 0, "unknown frame kind 0x1a"},
       {"TLS record on a plain link", {0x16, 3, 1}, ParseStatus::Bad, 0, "0x16"},
       {"length over the limit, before the body", bigHeader, ParseStatus::Bad, 0,
        "PlugData frame of 1001 bytes exceeds the limit of 1000"},

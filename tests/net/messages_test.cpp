@@ -15,6 +15,13 @@ Sha256 shaOf(std::uint8_t seed) {
   return s;
 }
 
+template <class A>
+A filled(std::uint8_t value) {
+  A a{};
+  a.fill(value);
+  return a;
+}
+
 std::vector<Message> samples() {
   return {
       Hello{kProtocolVersion, "drawmaster 1.50"},
@@ -41,6 +48,11 @@ std::vector<Message> samples() {
       Ping{},
       LoginRetry{RetryReason::Throttled, 1500, "too many failed logins"},
       ResultNotice{7, ResultOutcome::Recorded, 190, 3, "Your 190 credits are number 3 in the Top Ten."},
+      KeyLoginBegin{"alice", filled<LoginPublicKey>(3)},
+      KeyChallenge{filled<LoginChallenge>(4)},
+      KeyLogin{filled<LoginSignature>(5)},
+      KeyRegister{filled<LoginPublicKey>(6)},
+      KeyRegisterResult{KeyRegistration::Known, "this key is registered already"},
   };
 }
 
@@ -119,6 +131,7 @@ TEST(Messages, BadEnumValuesAreRefused) {
       {FrameKind::GameStart, {1, 0, 0, 0, 0, 0, 0, 0, 2}, "delivery mark 2"},
       {FrameKind::Error, {0, 0, 0, 0}, "error code 0"},
       {FrameKind::Error, {8, 0, 0, 0}, "error code 8"},
+      {FrameKind::KeyRegisterResult, {3, 0, 0}, "key registration 3"},
   };
   for (const auto& c : cases) {
     Decoded d = decode(Frame{c.kind, c.body});
@@ -155,7 +168,7 @@ TEST(Messages, OversizedPlugMessageIsRefused) {
 TEST(Messages, RandomBodiesNeverCrashTheDecoder) {
   std::mt19937 rng(99);
   for (int i = 0; i < 20000; ++i) {
-    Frame f{static_cast<FrameKind>(1 + rng() % 17), Bytes(rng() % 80)};
+    Frame f{static_cast<FrameKind>(rng() % (kLastFrameKind + 2)), Bytes(rng() % 80)};
     for (auto& b : f.body) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : rng() % 3);
     Decoded d = decode(f);
     if (d.message) {
@@ -236,9 +249,22 @@ std::vector<Golden> version2Frames() {
   };
 }
 
+// Version 3: the key logins.
+std::vector<Golden> version3Frames() {
+  return {
+      {Hello{3, "dm"}, "01 | 0a000000 | 444d4e50 | 0300 | 0200 646d"},
+      {KeyLoginBegin{"al", filled<LoginPublicKey>(0x33)}, "14 | 24000000 | 0200 616c | " + repeated("33", 32)},
+      {KeyChallenge{filled<LoginChallenge>(0x44)}, "15 | 20000000 | " + repeated("44", 32)},
+      {KeyLogin{filled<LoginSignature>(0x55)}, "17 | 40000000 | " + repeated("55", 64)},
+      {KeyRegister{filled<LoginPublicKey>(0x66)}, "18 | 20000000 | " + repeated("66", 32)},
+      {KeyRegisterResult{KeyRegistration::Refused, "x"}, "19 | 04000000 | 02 | 0100 78"},
+  };
+}
+
 std::vector<Golden> pinnedFrames() {
   auto all = version1Frames();
   for (auto& g : version2Frames()) all.push_back(std::move(g));
+  for (auto& g : version3Frames()) all.push_back(std::move(g));
   return all;
 }
 
@@ -278,7 +304,7 @@ TEST(Hello, AnotherVersionIsReadAndRefusedWithBothNumbers) {
   auto problem = helloProblem(std::get<Hello>(*d.message));
   ASSERT_TRUE(problem);
   EXPECT_NE(problem->find("protocol version 7 is not supported"), std::string::npos) << *problem;
-  EXPECT_NE(problem->find("speaks versions 1 to 2"), std::string::npos) << *problem;
+  EXPECT_NE(problem->find("speaks versions 1 to 3"), std::string::npos) << *problem;
 }
 
 TEST(Hello, EveryVersionFromTheOldestToTheNewestIsSpoken) {
