@@ -4,9 +4,12 @@
 // quick; the cost of a real one is the hash pool's business) and has a game
 // instance. Prints, for a ramp of callers: login time, memory per caller, idle
 // CPU, round trips at set rates, a mass drop watched by callers that stay, and
-// the message rate as --workers grows.
+// the message rate as --workers grows, and the login times of callers that log
+// in with keys and with passwords at the minimal and at the interactive argon2id
+// cost (--key-logins: those alone).
 //
-//   bench_load [--callers N] [--quick]
+//   bench_load [--callers N] [--quick] [--key-logins]
+#include <sodium.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -36,6 +39,9 @@ namespace {
 
 constexpr char kPassword[] = "load test password";
 constexpr std::size_t kAccounts = 50;
+// Accounts at the interactive argon2id cost, for the password side of --key-logins.
+constexpr std::size_t kSlowAccounts = 32;
+constexpr std::size_t kSourceAddresses = 250;
 
 struct Step {
   std::size_t callers = 0;
@@ -49,6 +55,7 @@ struct Step {
 struct Run {
   std::size_t maxCallers = 10000;
   bool quick = false;
+  bool keyLogins = false;
   fs::path root;
   std::vector<std::string> users;
   dm::net::CacheReport report;
@@ -63,6 +70,23 @@ void raiseDescriptorLimit() {
   ::setrlimit(RLIMIT_NOFILE, &r);
 }
 
+bool addAccounts(const Run& run, const char* prefix, std::size_t count, const char* cost,
+                 std::vector<std::string>& out) {
+  const std::string data = (run.root / "data").string();
+  const std::string pw = (run.root / "pw").string();
+  for (std::size_t k = 0; k < count; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03zu", prefix, k);
+    auto r = runHostTool({"users", "add", name, "--data", data, "--password-file", pw, "--hash-cost", cost});
+    if (r.status != 0) {
+      std::fprintf(stderr, "bench_load: users add failed: %s\n", r.out.c_str());
+      return false;
+    }
+    out.push_back(name);
+  }
+  return true;
+}
+
 bool prepare(Run& run) {
   run.root = fs::temp_directory_path() / ("dm-load-" + std::to_string(::getpid()));
   fs::create_directories(run.root / "config");
@@ -73,19 +97,8 @@ bool prepare(Run& run) {
     std::fprintf(stderr, "bench_load: init failed: %s\n", init.out.c_str());
     return false;
   }
-  std::string pw = (run.root / "pw").string();
-  std::ofstream(pw) << kPassword << "\n";
-  for (std::size_t k = 0; k < kAccounts; ++k) {
-    char name[16];
-    std::snprintf(name, sizeof name, "load%03zu", k);
-    auto r = runHostTool({"users", "add", name, "--data", data, "--password-file", pw, "--hash-cost", "minimal"});
-    if (r.status != 0) {
-      std::fprintf(stderr, "bench_load: users add failed: %s\n", r.out.c_str());
-      return false;
-    }
-    run.users.push_back(name);
-  }
-  return true;
+  std::ofstream(run.root / "pw") << kPassword << "\n";
+  return addAccounts(run, "load", kAccounts, "minimal", run.users);
 }
 
 std::unique_ptr<HostProcess> startHost(const Run& run, unsigned workers) {
@@ -279,6 +292,71 @@ void workersScaling(Run& run) {
   }
 }
 
+// A key of its own for each of `users`, registered after a password login as a terminal does.
+std::vector<LoadKey> registerKeys(const std::vector<std::string>& users, std::uint16_t port) {
+  std::vector<LoadKey> keys;
+  for (const auto& user : users) {
+    LoadKey k;
+    crypto_sign_keypair(k.publicKey.data(), k.secret.data());
+    dm::host::test::TestTerminal t(port, dm::net::TransportChoice::Auto, dm::net::kKeyLoginVersion);
+    if (!t.up() || t.loginAsTold(user, kPassword).status != dm::net::LoginStatus::Accepted) return {};
+    t.send(dm::net::KeyRegister{k.publicKey});
+    auto answer = t.next();
+    if (!answer || !std::holds_alternative<dm::net::KeyRegisterResult>(*answer) ||
+        std::get<dm::net::KeyRegisterResult>(*answer).outcome != dm::net::KeyRegistration::Added) {
+      return {};
+    }
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+// Logs `count` callers in (each with a game, unless the plan says login only)
+// on a fresh host process and lets them go.
+void timeLogins(const Run& run, const char* what, std::size_t count, LoadPlan plan) {
+  auto host = startHost(run, 1);
+  if (!host) return;
+  plan.port = host->port();
+  for (std::size_t k = 0; k < kSourceAddresses; ++k) plan.sources.push_back("127.0.1." + std::to_string(1 + k));
+  LoadClient load(plan);
+  double took = load.addCallers(count, 256, seconds(600));
+  const double rate = static_cast<double>(load.ready()) / std::abs(took);
+  std::printf("  %-40s %6zu in %7.2f s: %7.0f/s; 10,000 in %6.1f s (target 10 s)%s\n", what, count, std::abs(took),
+              rate, 10000.0 / rate, took < 0 ? "  SOME FAILED" : "");
+}
+
+void loginComparison(Run& run) {
+  const std::size_t callers = run.quick ? 1000 : run.maxCallers;
+  std::printf(
+      "\n== logins: callers with a game from %zu loopback addresses, one host process (--workers 1, %u "
+      "password-check threads)\n",
+      kSourceAddresses, run.cores);
+  std::vector<LoadKey> keys;
+  std::vector<std::string> slow;
+  {
+    auto host = startHost(run, 1);
+    if (!host) return;
+    keys = registerKeys(run.users, host->port());
+  }
+  if (keys.empty() || !addAccounts(run, "slow", kSlowAccounts, "interactive", slow)) {
+    std::fprintf(stderr, "bench_load: the accounts for the login comparison could not be made\n");
+    return;
+  }
+  for (bool loginOnly : {false, true}) {
+    std::printf(loginOnly ? "  login alone:\n" : "  login and the start of a game:\n");
+    LoadPlan withKeys = planFor(run, Target::Host, 0);
+    withKeys.keys = keys;
+    withKeys.loginOnly = loginOnly;
+    timeLogins(run, "  key logins:", callers, withKeys);
+    LoadPlan minimal = planFor(run, Target::Host, 0);
+    minimal.loginOnly = loginOnly;
+    timeLogins(run, "  passwords, minimal argon2id cost:", callers, minimal);
+    LoadPlan interactive = minimal;
+    interactive.users = slow;
+    timeLogins(run, "  passwords, interactive argon2id cost:", run.quick ? 100 : 1000, interactive);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,10 +365,12 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--quick") {
       run.quick = true;
+    } else if (a == "--key-logins") {
+      run.keyLogins = true;
     } else if (a == "--callers" && i + 1 < argc) {
       run.maxCallers = std::max<std::size_t>(200, std::stoul(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: bench_load [--callers N] [--quick]\n");
+      std::fprintf(stderr, "usage: bench_load [--callers N] [--quick] [--key-logins]\n");
       return 2;
     }
   }
@@ -306,10 +386,16 @@ int main(int argc, char** argv) {
     if (host && fillCache(run, host->port())) {
       std::printf("bench_load: %u cores; callers log in with passwords hashed at the minimal argon2id cost\n",
                   run.cores);
-      ramp(run, *host, echo);
-      host.reset();
-      busiestOnEveryCore(run);
-      workersScaling(run);
+      if (run.keyLogins) {
+        host.reset();
+        loginComparison(run);
+      } else {
+        ramp(run, *host, echo);
+        host.reset();
+        busiestOnEveryCore(run);
+        workersScaling(run);
+        loginComparison(run);
+      }
       status = 0;
     } else {
       std::fprintf(stderr, "bench_load: the first game did not start on the host\n");

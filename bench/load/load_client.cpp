@@ -1,6 +1,8 @@
 #include "bench/load/load_client.h"
 
+#include <sodium.h>
 #include <algorithm>
+
 #include <asio.hpp>
 #include <future>
 #include <mutex>
@@ -117,6 +119,12 @@ class LoadClient::Shard {
 
   void connect(LoadCaller& c) {
     asio::ip::tcp::endpoint ep(asio::ip::address_v4::loopback(), plan_.port);
+    if (!plan_.sources.empty()) {
+      asio::error_code ec;
+      c.socket.open(asio::ip::tcp::v4(), ec);
+      if (!ec) c.socket.bind({asio::ip::make_address(plan_.sources[c.index % plan_.sources.size()]), 0}, ec);
+      if (ec) return fail(c);
+    }
     c.socket.async_connect(ep, [this, &c](const asio::error_code& ec) {
       if (ec) return fail(c);
       c.socket.set_option(asio::ip::tcp::no_delay(true));
@@ -179,7 +187,27 @@ class LoadClient::Shard {
 
   void login(LoadCaller& c) {
     c.step = Step::Login;
-    send(c, net::Login{net::LoginMethod::Password, plan_.users[c.index % plan_.users.size()], plan_.password});
+    const std::string& user = plan_.users[c.index % plan_.users.size()];
+    if (!plan_.keys.empty())
+      return send(c, net::KeyLoginBegin{user, plan_.keys[c.index % plan_.keys.size()].publicKey});
+    send(c, net::Login{net::LoginMethod::Password, user, plan_.password});
+  }
+
+  void signChallenge(LoadCaller& c, const net::KeyChallenge& challenge) {
+    const LoadKey& key = plan_.keys[c.index % plan_.keys.size()];
+    const net::Bytes statement =
+        net::keyLoginStatement(challenge.challenge, "", plan_.users[c.index % plan_.users.size()], key.publicKey);
+    net::KeyLogin answer;
+    crypto_sign_detached(answer.signature.data(), nullptr, statement.data(), statement.size(), key.secret.data());
+    send(c, answer);
+  }
+
+  void loginLater(LoadCaller& c, std::chrono::milliseconds after) {
+    if (!c.retry) c.retry = std::make_unique<asio::steady_timer>(io_);
+    c.retry->expires_after(after);
+    c.retry->async_wait([this, &c](const asio::error_code& ec) {
+      if (!ec && c.step == Step::Login) login(c);
+    });
   }
 
   void onFrame(LoadCaller& c, net::Frame frame) {
@@ -193,18 +221,17 @@ class LoadClient::Shard {
         if (std::holds_alternative<net::Hello>(m)) return login(c);
         break;
       case Step::Login:
+        if (auto* k = std::get_if<net::KeyChallenge>(&m); k && !plan_.keys.empty()) return signChallenge(c, *k);
+        if (auto* w = std::get_if<net::LoginRetry>(&m))
+          return loginLater(c, std::chrono::milliseconds(w->retryAfterMs));
         if (auto* r = std::get_if<net::LoginResult>(&m)) {
+          if (r->status == net::LoginStatus::Accepted && plan_.loginOnly) return becomeReady(c);
           if (r->status == net::LoginStatus::Accepted) {
             c.step = Step::Manifest;
             return send(c, net::StartGame{});
           }
           if (r->status != net::LoginStatus::Busy) break;
-          if (!c.retry) c.retry = std::make_unique<asio::steady_timer>(io_);
-          c.retry->expires_after(std::chrono::milliseconds(20));
-          c.retry->async_wait([this, &c](const asio::error_code& ec) {
-            if (!ec && c.step == Step::Login) login(c);
-          });
-          return;
+          return loginLater(c, std::chrono::milliseconds(20));
         }
         break;
       case Step::Manifest:

@@ -1,5 +1,5 @@
 // Many callers in one process, each on its own TCP link and speaking the real
-// protocol: Hello, a password login (retried while the host says it is busy),
+// protocol: Hello, a password or key login (retried while the host says to wait),
 // the start of the game with a cache report that needs no delivery, and the
 // game's opening message. Then each caller sends the game a message that it
 // answers (a resync) at a set rate, and the round trip is timed. Against the
@@ -9,6 +9,7 @@
 #ifndef DM_BENCH_LOAD_LOAD_CLIENT_H
 #define DM_BENCH_LOAD_LOAD_CLIENT_H
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -22,11 +23,25 @@ namespace dm::bench {
 
 enum class Target { Host, Echo };
 
+// A login key registered for an account, with its secret half.
+struct LoadKey {
+  net::LoginPublicKey publicKey{};
+  std::array<std::uint8_t, 64> secret{};
+};
+
 struct LoadPlan {
   Target target = Target::Host;
   std::uint16_t port = 0;
   std::vector<std::string> users;  // caller k logs in as users[k % size]
   std::string password;
+  // Key logins: caller k signs with keys[k % size], registered for users[k % size];
+  // empty: passwords.
+  std::vector<LoadKey> keys;
+  // Loopback addresses the callers connect from, in turn (empty: 127.0.0.1), so
+  // that the host's one check at a time per address does not make them one queue.
+  std::vector<std::string> sources;
+  // A caller is ready once logged in: no game.
+  bool loginOnly = false;
   net::CacheReport cacheReport;  // what a terminal with a current cache reports
   std::size_t shards = 2;
   // The first this many callers get the first shard to themselves, so what the
