@@ -318,11 +318,16 @@ void timeLogins(const Run& run, const char* what, std::size_t count, LoadPlan pl
   if (!host) return;
   plan.port = host->port();
   for (std::size_t k = 0; k < kSourceAddresses; ++k) plan.sources.push_back("127.0.1." + std::to_string(1 + k));
+  // The host's decoy hash is made beside its start: not counted.
+  std::this_thread::sleep_for(milliseconds(500));
+  const ProcessCost before = costOf(host->pid());
   LoadClient load(plan);
   double took = load.addCallers(count, 256, seconds(600));
-  const double rate = static_cast<double>(load.ready()) / std::abs(took);
-  std::printf("  %-40s %6zu in %7.2f s: %7.0f/s; 10,000 in %6.1f s (target 10 s)%s\n", what, count, std::abs(took),
-              rate, 10000.0 / rate, took < 0 ? "  SOME FAILED" : "");
+  const double ready = static_cast<double>(load.ready());
+  const double rate = ready / std::abs(took);
+  const double cpuUs = 1e6 * (costOf(host->pid()).cpuSeconds - before.cpuSeconds) / std::max(1.0, ready);
+  std::printf("  %-40s %6zu in %7.2f s: %7.0f/s, host CPU %7.0f us each; 10,000 in %6.1f s (target 10 s)%s\n", what,
+              count, std::abs(took), rate, cpuUs, 10000.0 / rate, took < 0 ? "  SOME FAILED" : "");
 }
 
 void loginComparison(Run& run) {
