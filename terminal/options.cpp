@@ -108,7 +108,9 @@ cfg::ManPage terminalManPage() {
             "$XDG_CONFIG_HOME/drawmaster/known_hosts: the certificate fingerprint of every host met; a "
             "changed one is refused.\n\n"
             "$XDG_CONFIG_HOME/drawmaster/drawmaster.conf (or --config): 'key = value' lines.\n\n"
-            "$XDG_DATA_HOME/drawmaster/play: the private host of 'play'."},
+            "$XDG_DATA_HOME/drawmaster/play: the private host of 'play'.\n\n"
+            "$XDG_DATA_HOME/drawmaster/login.key: this terminal's login key (mode 600; refused when others could "
+            "read it); login_key.hosts beside it lists the hosts that hold it, which then ask for no password."},
            {"Environment", "DM_UI_BACKEND=headless runs without a display; the program then ends with the game."},
            {"See also", "drawmaster-host(8)"}}};
 }
