@@ -98,23 +98,31 @@ class BehindHaproxy : public WithPostgres {
     ASSERT_TRUE(hosts_[i]->listening()) << hosts_[i]->log();
   }
 
+  // The port is picked free just before HAProxy binds it; should another
+  // program take it in between, HAProxy ends and is started on another.
   void startRelay() {
-    port_ = freePort();
-    const fs::path config = root_ / "haproxy.cfg";
-    std::ofstream(config) << "global\n  maxconn 64\n"
-                          << "defaults\n  mode tcp\n  timeout connect 5s\n  timeout client 60s\n"
-                          << "  timeout server 60s\n"
-                          << "frontend callers\n  bind 127.0.0.1:" << port_ << "\n  default_backend hosts\n"
-                          << "backend hosts\n  balance roundrobin\n"
-                          << "  server a 127.0.0.1:" << hosts_[0]->port() << " send-proxy-v2 source " << kRelayAddress
-                          << "\n"
-                          << "  server b 127.0.0.1:" << hosts_[1]->port() << " send-proxy-v2 source " << kRelayAddress
-                          << "\n";
-    relay_ = std::make_unique<dm::test::ChildProcess>(std::vector<std::string>{haproxyProgram(), "-db", "-f", config},
-                                                      std::map<std::string, std::string>{}, root_ / "haproxy");
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!accepts(port_) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(accepts(port_)) << relay_->err();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      port_ = freePort();
+      const fs::path config = root_ / "haproxy.cfg";
+      std::ofstream(config) << "global\n  maxconn 64\n"
+                            << "defaults\n  mode tcp\n  timeout connect 5s\n  timeout client 60s\n"
+                            << "  timeout server 60s\n"
+                            << "frontend callers\n  bind 127.0.0.1:" << port_ << "\n  default_backend hosts\n"
+                            << "backend hosts\n  balance roundrobin\n"
+                            << "  server a 127.0.0.1:" << hosts_[0]->port() << " send-proxy-v2 source " << kRelayAddress
+                            << "\n"
+                            << "  server b 127.0.0.1:" << hosts_[1]->port() << " send-proxy-v2 source " << kRelayAddress
+                            << "\n";
+      relay_ = std::make_unique<dm::test::ChildProcess>(
+          std::vector<std::string>{haproxyProgram(), "-db", "-f", config.string()},
+          std::map<std::string, std::string>{}, root_ / "haproxy");
+      const auto end = std::chrono::steady_clock::now() + 10s;
+      // Still running a moment after the port accepts: the port is HAProxy's.
+      while (std::chrono::steady_clock::now() < end && !relay_->wait(50ms)) {
+        if (accepts(port_) && !relay_->wait(200ms)) return;
+      }
+    }
+    FAIL() << "HAProxy did not start listening: " << relay_->err();
   }
 
   // One whole game through the relay; the caller's address as the host logged it.
