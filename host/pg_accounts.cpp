@@ -15,7 +15,8 @@ PgValue keyValue(const LoginPublicKey& key) { return PgValue::blob(std::string(k
 }  // namespace
 
 std::unique_ptr<PgAccounts> PgAccounts::open(const std::string& url, std::string& error) {
-  auto db = PgConnection::open(url, error);
+  // Lookups run on the event loop, which must not wait for a server that is away.
+  auto db = PgConnection::open(url, error, PgConnection::Reconnect::WithoutWaiting);
   if (!db || !ensureSchema(*db, error)) return nullptr;
   return std::unique_ptr<PgAccounts>(new PgAccounts(std::move(db)));
 }

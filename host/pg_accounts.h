@@ -1,7 +1,9 @@
 // Accounts in PostgreSQL, so several hosts on several machines share them: the
 // tables `accounts` (name and argon2id hash) and `account_keys` (the login keys
-// of each), pg_schema.h; every statement with bound parameters. A lost connection is logged, and each lookup tries
-// to connect again (at most once a second) before it answers "no account".
+// of each), pg_schema.h; every statement with bound parameters. A lost
+// connection is logged, and each lookup moves a new connection on (one started
+// at most once a second) without waiting for the server; until it is through,
+// lookups answer "no account".
 //
 // [io-thread] One object per thread, as its connection is.
 #ifndef DM_HOST_PG_ACCOUNTS_H

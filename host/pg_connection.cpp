@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -103,7 +105,7 @@ std::string PgResult::blob(int row, int column) const {
 
 bool PgResult::isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
 
-std::unique_ptr<PgConnection> PgConnection::open(const std::string& url, std::string& error) {
+std::unique_ptr<PgConnection> PgConnection::open(const std::string& url, std::string& error, Reconnect reconnect) {
   // The URL comes last so that what it says wins over these defaults.
   const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
   const char* values[] = {kConnectTimeoutSeconds, "drawmaster-host", url.c_str(), nullptr};
@@ -120,7 +122,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const std::string& url, std::st
   // Notices (such as "relation already exists, skipping") are not the host's events.
   PQsetNoticeProcessor(
       conn, [](void*, const char*) {}, nullptr);
-  return std::unique_ptr<PgConnection>(new PgConnection(conn, maskedUrl(url)));
+  return std::unique_ptr<PgConnection>(new PgConnection(conn, maskedUrl(url), reconnect));
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
@@ -160,13 +162,36 @@ bool PgConnection::lost() const { return PQstatus(conn_) != CONNECTION_OK; }
 
 bool PgConnection::reconnect(std::chrono::milliseconds pause) {
   auto now = std::chrono::steady_clock::now();
+  if (attempting_) return moveAttemptOn();
   if (now - lastTry_ < pause) return !lost();
   lastTry_ = now;
-  PQreset(conn_);
-  if (lost()) return false;
-  PQsetNoticeProcessor(
-      conn_, [](void*, const char*) {}, nullptr);
-  return true;
+  if (mode_ == Reconnect::Waiting) {
+    PQreset(conn_);
+    return !lost();
+  }
+  if (!PQresetStart(conn_)) return false;
+  attempting_ = true;
+  polling_ = PGRES_POLLING_WRITING;
+  return moveAttemptOn();
+}
+
+// As far as the socket allows now. An attempt that has not got through in the
+// connect timeout is given up (the next one starts after the pause).
+bool PgConnection::moveAttemptOn() {
+  for (;;) {
+    pollfd ready{PQsocket(conn_), static_cast<short>(polling_ == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    if (ready.fd >= 0 && ::poll(&ready, 1, 0) == 0) {
+      if (std::chrono::steady_clock::now() - lastTry_ > std::chrono::seconds(std::atoi(kConnectTimeoutSeconds))) {
+        attempting_ = false;
+      }
+      return false;
+    }
+    polling_ = PQresetPoll(conn_);
+    if (polling_ == PGRES_POLLING_OK || polling_ == PGRES_POLLING_FAILED) {
+      attempting_ = false;
+      return polling_ == PGRES_POLLING_OK;
+    }
+  }
 }
 
 std::string PgConnection::error() const { return oneLine(PQerrorMessage(conn_)); }

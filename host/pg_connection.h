@@ -60,8 +60,13 @@ class PgResult {
 
 class PgConnection {
  public:
-  // Connects; nothing and `error` (naming the masked URL) when it cannot.
-  static std::unique_ptr<PgConnection> open(const std::string& url, std::string& error);
+  // How reconnect() connects: waiting for the server (up to the connect
+  // timeout), or, for a connection used on the event loop, never waiting: each
+  // call moves one attempt on as far as the socket allows without blocking.
+  enum class Reconnect { Waiting, WithoutWaiting };
+  // Connects (waiting); nothing and `error` (naming the masked URL) when it cannot.
+  static std::unique_ptr<PgConnection> open(const std::string& url, std::string& error,
+                                            Reconnect reconnect = Reconnect::Waiting);
   ~PgConnection();
   PgConnection(const PgConnection&) = delete;
   PgConnection& operator=(const PgConnection&) = delete;
@@ -75,7 +80,8 @@ class PgConnection {
   bool recover(const char* who);
   // The link to the server is gone (a statement failed because of it).
   bool lost() const;
-  // Tries to connect again, at most once per `pause`; true when connected.
+  // Tries to connect again, starting an attempt at most once per `pause`;
+  // true when connected.
   bool reconnect(std::chrono::milliseconds pause = std::chrono::milliseconds(1000));
   // The libpq error text of the connection, one line.
   std::string error() const;
@@ -84,9 +90,13 @@ class PgConnection {
   pg_conn* raw() { return conn_; }
 
  private:
-  PgConnection(pg_conn* conn, std::string shown) : conn_(conn), shown_(std::move(shown)) {}
+  PgConnection(pg_conn* conn, std::string shown, Reconnect mode) : conn_(conn), shown_(std::move(shown)), mode_(mode) {}
+  bool moveAttemptOn();
   pg_conn* conn_;
   std::string shown_;
+  Reconnect mode_;
+  bool attempting_ = false;  // WithoutWaiting: an attempt is under way
+  int polling_ = 0;          // what that attempt waits for (PostgresPollingStatusType)
   std::chrono::steady_clock::time_point lastTry_{};
   bool lossLogged_ = false;  // until connecting again works
 };

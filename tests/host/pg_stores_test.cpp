@@ -4,6 +4,8 @@
 // entered once; exactly one host keeps the table and another takes over.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <future>
 #include <latch>
@@ -210,13 +212,39 @@ TEST_F(PgStores, ALookupAfterALostConnectionConnectsAgainAndLogsNoPassword) {
   ASSERT_EQ(accounts->add("alice", "h1"), AccountChange::Done);
   ASSERT_GE(dropHostConnections(), 1);
   CaptureStderr();
-  auto found = accounts->hashOf("alice");
+  std::optional<std::string> found;
+  EXPECT_TRUE(within(10s, [&] { return (found = accounts->hashOf("alice")).has_value(); }));
   std::string log = GetCapturedStderr();
   EXPECT_EQ(found, "h1");
   EXPECT_NE(log.find("accounts: lost the connection to PostgreSQL at postgresql://drawmaster:***@"), std::string::npos)
       << log;
   EXPECT_NE(log.find("accounts: connected to PostgreSQL at"), std::string::npos) << log;
   EXPECT_EQ(log.find(password()), std::string::npos) << log;
+}
+
+// The lookups run on the event loop: with the server taking no new
+// connections (its main process stopped), a lookup must answer at once, not
+// wait the connect timeout (two minutes here) for a server that is away.
+TEST_F(PgStores, ALookupNeverWaitsForAServerThatTakesNoConnections) {
+  std::string error;
+  auto accounts = PgAccounts::open(url_ + "&connect_timeout=120", error);
+  ASSERT_TRUE(accounts) << error;
+  ASSERT_EQ(accounts->add("alice", "h1"), AccountChange::Done);
+  const pid_t server = serverProcess();
+  ASSERT_GT(server, 0);
+  ASSERT_GE(dropHostConnections(), 1);
+  CaptureStderr();
+  std::future<std::optional<std::string>> lookup;
+  bool answered = false;
+  {
+    const Stopped stopped(server);
+    lookup = std::async(std::launch::async, [&] { return accounts->hashOf("alice"); });
+    answered = lookup.wait_for(20s) == std::future_status::ready;
+  }
+  ASSERT_TRUE(answered) << "the lookup waits for the server";
+  EXPECT_EQ(lookup.get(), std::nullopt);
+  EXPECT_TRUE(within(10s, [&] { return accounts->hashOf("alice") == "h1"; })) << "not connected again";
+  GetCapturedStderr();
 }
 
 TEST_F(PgStores, ResultsComeBackInOrderWithEveryField) {

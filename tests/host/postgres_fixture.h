@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -46,6 +49,22 @@ class WithPostgres : public ::testing::Test {
   static int serverControl(const std::string& args) {
     return std::system((std::string(std::getenv("DM_TEST_PG_CTL")) + " " + args + " >/dev/null").c_str());
   }
+
+  // The server's main process, which takes the new connections.
+  pid_t serverProcess() const {
+    const std::string folder = url_.substr(url_.find("host=") + 5);
+    std::ifstream pidFile(folder + "/data/postmaster.pid");
+    pid_t pid = 0;
+    pidFile >> pid;
+    return pid;
+  }
+
+  // Holds a process stopped (SIGSTOP) while it lives.
+  struct Stopped {
+    explicit Stopped(pid_t pid) : pid(pid) { ::kill(pid, SIGSTOP); }
+    ~Stopped() { ::kill(pid, SIGCONT); }
+    pid_t pid;
+  };
 
   std::int64_t count(const char* sql) {
     PgResult r = admin_->exec(sql);
