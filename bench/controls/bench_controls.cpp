@@ -1,6 +1,6 @@
 // The game window's card band and button row as the three custom controls
-// paint them: ten TCardDeck (each paint loads its picture by name from the
-// module's store and decodes it), the black table panel and the two lamp
+// paint them: ten TCardDeck (each paint asks for its picture by name; the
+// store decodes it once and keeps it), the black table panel and the two lamp
 // buttons, on the headless backend. Target: a full repaint within 20 times
 // one memcpy of the 492 x 351 frame.
 
@@ -85,18 +85,14 @@ void BM_ControlsRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlsRepaint);
 
-// One card's share of a paint: find the picture by name and decode it.
-void BM_LoadCardPicture(benchmark::State& state) {
+// One card's share of a paint: its decoded picture by name, as kept after the first use.
+void BM_CardPicture(benchmark::State& state) {
   const std::string name = CardPictureName(58);
-  for (auto _ : state) {
-    gfx::Picture picture;
-    loadCardPicture(name, picture);
-    benchmark::DoNotOptimize(picture.data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(cardPicture(name).data());
 }
-BENCHMARK(BM_LoadCardPicture);
+BENCHMARK(BM_CardPicture);
 
-// The lookup part of that load alone: the picture's bytes by name, ignoring case.
+// The first use's lookup alone: the picture's bytes by name, ignoring case.
 void BM_FindCardPicture(benchmark::State& state) {
   static const char anchor = 0;
   const res::Resources store = res::moduleResources(&anchor);
@@ -120,7 +116,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const double copy = timeOf_["BM_FrameMemcpy"], paint = timeOf_["BM_ControlsRepaint"];
     if (copy > 0 && paint > 0) {
-      std::printf("controls repaint %.1f us, memcpy %.1f us: %.2fx the memcpy (target at most 20x)\n", paint / 1000.0,
+      std::printf("controls repaint %.1f us, memcpy %.1f us: ratio %.2f (target at most 20x)\n", paint / 1000.0,
                   copy / 1000.0, paint / copy);
     }
   }
