@@ -65,8 +65,6 @@ std::optional<std::string> chooseDisplay() {
   if ((!display || !*display) && (!wayland || !*wayland)) return kNoDisplay;
   dm::ui::selectBackend(dm::ui::BackendKind::Sdl);
   if (dm::ui::app().backendKind() != dm::ui::BackendKind::Sdl) return kNoDisplay;
-  // The game's first sound comes much later: the device search runs meanwhile.
-  dm::snd::prepare();
   return std::nullopt;
 }
 
@@ -163,6 +161,11 @@ int runSession(const Attempt& attempt, const Settings& settings) {
   }
   TerminalWindow window;
   window.show();
+  // The window's first frame before anything else (a password asked on the
+  // terminal, a private host still starting); then the sound device search,
+  // long done before the game's first sound.
+  app.processPending();
+  dm::snd::prepare();
   int status = 0;
   for (bool retry = true; retry;) {
     retry = false;
