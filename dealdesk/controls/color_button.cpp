@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxCaption = 255;
 
-// Stores `next` and schedules a repaint when it differs.
-template <typename T>
-void change(ui::Control& control, T& field, T next) {
-  if (field == next) return;
-  field = next;
-  control.invalidate();
-}
-
 }  // namespace
 
 TColorButton::TColorButton() {
@@ -29,14 +21,14 @@ TColorButton::TColorButton() {
   setTabStop(false);
 }
 
-void TColorButton::setValue(bool down) { change(*this, value_, down); }
-void TColorButton::setColor(gfx::TColor color) { change(*this, color_, color); }
-void TColorButton::setLightColor(gfx::TColor color) { change(*this, lightColor_, color); }
-void TColorButton::setShadowColor(gfx::TColor color) { change(*this, shadowColor_, color); }
-void TColorButton::setLightOn(bool on) { change(*this, lightOn_, on); }
-void TColorButton::setLightOff(bool on) { change(*this, lightOff_, on); }
-void TColorButton::setStyle(TToggleStyle style) { change(*this, style_, style); }
-void TColorButton::setALign(TAlignStyle align) { change(*this, textAlign_, align); }
+void TColorButton::setValue(bool down) { change(value_, down); }
+void TColorButton::setColor(gfx::TColor color) { change(color_, color); }
+void TColorButton::setLightColor(gfx::TColor color) { change(lightColor_, color); }
+void TColorButton::setShadowColor(gfx::TColor color) { change(shadowColor_, color); }
+void TColorButton::setLightOn(bool on) { change(lightOn_, on); }
+void TColorButton::setLightOff(bool on) { change(lightOff_, on); }
+void TColorButton::setStyle(TToggleStyle style) { change(style_, style); }
+void TColorButton::setALign(TAlignStyle align) { change(textAlign_, align); }
 
 void TColorButton::setCaption(const std::string& caption) {
   // The caption holds 255 characters, so a longer text is compared as it would be kept.

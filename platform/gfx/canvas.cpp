@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/gfx/line_walk.h"
+
 namespace dm::gfx {
 
 Canvas::Canvas(int width, int height)
@@ -116,21 +118,7 @@ void Canvas::line(Point p, Point q, TColor color) {
   if (x == x1) return fillSurface(y < y1 ? Rect{x, y, x + 1, y1} : Rect{x, y1 + 1, x + 1, y + 1}, *px);
   if (Rect{std::min(x, x1), std::min(y, y1), std::max(x, x1) + 1, std::max(y, y1) + 1}.intersected(clip_).empty())
     return;
-  const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
-  const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-  int err = dx + dy;
-  while (x != x1 || y != y1) {
-    plot(x, y, *px);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  walkLine(x, y, x1, y1, [&](int at, int row) { plot(at, row, *px); });
 }
 
 void Canvas::polyline(std::span<const Point> points, TColor color) {

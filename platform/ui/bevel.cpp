@@ -4,11 +4,7 @@ namespace dm::ui {
 
 Bevel::Bevel() { setBounds(0, 0, 50, 50); }
 
-void Bevel::setShape(BevelShape s) {
-  if (s == shape_) return;
-  shape_ = s;
-  invalidate();
-}
+void Bevel::setShape(BevelShape s) { change(shape_, s); }
 
 void Bevel::paint(gfx::Canvas& canvas) {
   const int w = width();

@@ -9,23 +9,11 @@ Button::Button() {
   setBounds(0, 0, 75, 25);
 }
 
-void Button::setCaption(std::string caption) {
-  if (caption == caption_) return;
-  caption_ = std::move(caption);
-  invalidate();
-}
+void Button::setCaption(std::string caption) { change(caption_, std::move(caption)); }
 
-void Button::setDefault(bool on) {
-  if (on == default_) return;
-  default_ = on;
-  invalidate();
-}
+void Button::setDefault(bool on) { change(default_, on); }
 
-void Button::setDown(bool on) {
-  if (on == down_) return;
-  down_ = on;
-  invalidate();
-}
+void Button::setDown(bool on) { change(down_, on); }
 
 void Button::mousePressed(const MouseEvent& e) {
   if (e.button == MouseButton::Left) {

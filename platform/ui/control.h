@@ -138,6 +138,14 @@ class Control {
   virtual void fontChanged();
   virtual void colorChanged();
   virtual void enabledChanged();
+  // Stores `next` in `field` and schedules a repaint, unless they are equal: the
+  // setter of a property that only changes the looks.
+  template <typename T>
+  void change(T& field, T next) {
+    if (field == next) return;
+    field = std::move(next);
+    invalidate();
+  }
 
  private:
   friend class WinControl;

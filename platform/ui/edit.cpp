@@ -19,11 +19,7 @@ void Edit::setText(std::string text) {
   if (onChange) onChange(*this);
 }
 
-void Edit::setPasswordChar(char c) {
-  if (c == passwordChar_) return;
-  passwordChar_ = c;
-  invalidate();
-}
+void Edit::setPasswordChar(char c) { change(passwordChar_, c); }
 
 void Edit::mousePressed(const MouseEvent& e) {
   if (e.button == MouseButton::Left) setFocus();

@@ -13,17 +13,9 @@ void Label::setCaption(std::string caption) {
   invalidate();
 }
 
-void Label::setAlignment(Alignment a) {
-  if (a == alignment_) return;
-  alignment_ = a;
-  invalidate();
-}
+void Label::setAlignment(Alignment a) { change(alignment_, a); }
 
-void Label::setLayout(TextLayout l) {
-  if (l == layout_) return;
-  layout_ = l;
-  invalidate();
-}
+void Label::setLayout(TextLayout l) { change(layout_, l); }
 
 void Label::setAutoSize(bool on) {
   if (on == autoSize_) return;
@@ -31,11 +23,7 @@ void Label::setAutoSize(bool on) {
   adjustSize();
 }
 
-void Label::setTransparent(bool on) {
-  if (on == transparent_) return;
-  transparent_ = on;
-  invalidate();
-}
+void Label::setTransparent(bool on) { change(transparent_, on); }
 
 void Label::fontChanged() {
   adjustSize();

@@ -16,11 +16,7 @@ void ProgressBar::setRange(std::int64_t min, std::int64_t max) {
   invalidate();
 }
 
-void ProgressBar::setPosition(std::int64_t position) {
-  if (position == position_) return;
-  position_ = position;
-  invalidate();
-}
+void ProgressBar::setPosition(std::int64_t position) { change(position_, position); }
 
 int ProgressBar::filledWidth() const {
   const int inner = std::max(width() - 4, 0);

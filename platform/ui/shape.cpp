@@ -6,23 +6,11 @@ namespace dm::ui {
 
 Shape::Shape() : brushColor_(gfx::clWhite), penColor_(gfx::clBlack) { setBounds(0, 0, 65, 65); }
 
-void Shape::setShape(ShapeType s) {
-  if (s == shape_) return;
-  shape_ = s;
-  invalidate();
-}
+void Shape::setShape(ShapeType s) { change(shape_, s); }
 
-void Shape::setBrushColor(gfx::TColor c) {
-  if (c == brushColor_) return;
-  brushColor_ = c;
-  invalidate();
-}
+void Shape::setBrushColor(gfx::TColor c) { change(brushColor_, c); }
 
-void Shape::setPenColor(gfx::TColor c) {
-  if (c == penColor_) return;
-  penColor_ = c;
-  invalidate();
-}
+void Shape::setPenColor(gfx::TColor c) { change(penColor_, c); }
 
 void Shape::paint(gfx::Canvas& canvas) {
   const Rect r = clientRect();

@@ -6,11 +6,7 @@ namespace dm::ui {
 
 SpeedButton::SpeedButton() { setBounds(0, 0, 25, 25); }
 
-void SpeedButton::setCaption(std::string caption) {
-  if (caption == caption_) return;
-  caption_ = std::move(caption);
-  invalidate();
-}
+void SpeedButton::setCaption(std::string caption) { change(caption_, std::move(caption)); }
 
 void SpeedButton::setGlyph(const gfx::Picture& glyph) {
   glyph_ = glyph;
@@ -18,11 +14,7 @@ void SpeedButton::setGlyph(const gfx::Picture& glyph) {
   invalidate();
 }
 
-void SpeedButton::setDown(bool on) {
-  if (on == down_) return;
-  down_ = on;
-  invalidate();
-}
+void SpeedButton::setDown(bool on) { change(down_, on); }
 
 void SpeedButton::mousePressed(const MouseEvent& e) {
   if (e.button == MouseButton::Left) {

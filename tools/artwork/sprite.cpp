@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gfx/line_walk.h"
+
 namespace dm::tools {
 
 Sprite::Sprite(int width, int height, std::uint8_t fill)
@@ -33,23 +35,7 @@ void Sprite::frame(int l, int t, int r, int b, std::uint8_t index) {
 }
 
 void Sprite::line(int x0, int y0, int x1, int y1, std::uint8_t index) {
-  const int dx = std::abs(x1 - x0);
-  const int dy = -std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1;
-  const int sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  while (x0 != x1 || y0 != y1) {
-    set(x0, y0, index);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
+  gfx::walkLine(x0, y0, x1, y1, [&](int x, int y) { set(x, y, index); });
 }
 
 void Sprite::ellipse(double l, double t, double r, double b, std::uint8_t index) {

@@ -96,15 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A form leaves its own colour out under a figure that covers every pixel; where
 // a figure leaves pixels uncovered the form's new colour must show through.
-struct BeneathCase {
-  const char* name;
-  ShapeType type;
-  gfx::TColor brush;
-  Point probe;
-  gfx::TColor expected;
-};
-
-class ShapeBeneathTest : public ControlsTest, public ::testing::WithParamInterface<BeneathCase> {};
+class ShapeBeneathTest : public ControlsTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(ShapeBeneathTest, TheFormsColourShowsWhereTheShapeLeavesPixels) {
   const auto& c = GetParam();
@@ -122,11 +114,10 @@ TEST_P(ShapeBeneathTest, TheFormsColourShowsWhereTheShapeLeavesPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeBeneathTest,
-    ::testing::Values(
-        BeneathCase{"SolidRectangleOutline", ShapeType::stRectangle, gfx::clYellow, {0, 0}, gfx::clBlack},
-        BeneathCase{"SolidRectangleInside", ShapeType::stRectangle, gfx::clYellow, {50, 20}, gfx::clYellow},
-        BeneathCase{"UnfilledRectangleInside", ShapeType::stRectangle, gfx::clNone, {50, 20}, gfx::clLime},
-        BeneathCase{"RoundRectCorner", ShapeType::stRoundRect, gfx::clYellow, {0, 0}, gfx::clLime}),
+    ::testing::Values(ShapeCase{"SolidRectangleOutline", ShapeType::stRectangle, gfx::clYellow, {0, 0}, gfx::clBlack},
+                      ShapeCase{"SolidRectangleInside", ShapeType::stRectangle, gfx::clYellow, {50, 20}, gfx::clYellow},
+                      ShapeCase{"UnfilledRectangleInside", ShapeType::stRectangle, gfx::clNone, {50, 20}, gfx::clLime},
+                      ShapeCase{"RoundRectCorner", ShapeType::stRoundRect, gfx::clYellow, {0, 0}, gfx::clLime}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlsTest, AButtonSinksWhileHeldAndRisesWhenThePointerLeaves) {
