@@ -6,9 +6,11 @@
 # design forbids ("folder: folders it never includes"). tests/ and bench/ may
 # include anything. A file belongs to the longest layer that prefixes its path.
 #
-# dm_check_layers(root) stops with every include that breaks the rule; the top
-# CMakeLists.txt runs it at configure time and CTest runs it as a test, so an
-# include added later fails the build too.
+# dm_check_layers(root [folder...]) stops with every include that breaks the
+# rule, every source file in no layer, and every given top-level folder that
+# holds code but is not in DM_LAYER_FOLDERS; the top CMakeLists.txt runs it at
+# configure time with the folders it builds, and CTest runs it as a test, so an
+# include or a folder added later fails the build too.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
@@ -74,17 +76,25 @@ function(dm_check_layers root)
     set(banned_${from} ${banned})
   endforeach()
 
+  set(problems)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE code ${root}/${folder}/*.h ${root}/${folder}/*.cpp)
+    if(code AND NOT folder IN_LIST DM_LAYER_FOLDERS)
+      list(APPEND problems "${folder}/ holds code but has no place in the order: add it to DM_LAYERS and DM_LAYER_FOLDERS")
+    endif()
+  endforeach()
+
   set(files)
   foreach(folder IN LISTS DM_LAYER_FOLDERS)
     file(GLOB_RECURSE found RELATIVE ${root} ${root}/${folder}/*.h ${root}/${folder}/*.cpp ${root}/${folder}/*.h.in)
     list(APPEND files ${found})
   endforeach()
 
-  set(problems)
   foreach(file IN LISTS files)
     get_filename_component(dir "${file}" DIRECTORY)
     dm_layer_of("${dir}" from)
     if(from STREQUAL "")
+      list(APPEND problems "${file} belongs to no layer: add its folder to DM_LAYERS")
       continue()
     endif()
     file(STRINGS ${root}/${file} includes REGEX "^#include \"[^\"]+\"")
@@ -108,8 +118,9 @@ function(dm_check_layers root)
   endif()
 endfunction()
 
-# As a script: cmake -DDM_ROOT=<source root> -P cmake/layers.cmake
+# As a script: cmake -DDM_ROOT=<source root> [-DDM_FOLDERS="folder ..."] -P cmake/layers.cmake
 if(CMAKE_SCRIPT_MODE_FILE AND DM_ROOT)
-  dm_check_layers(${DM_ROOT})
+  separate_arguments(folders UNIX_COMMAND "${DM_FOLDERS}")
+  dm_check_layers(${DM_ROOT} ${folders})
   message(STATUS "layer rule kept")
 endif()
