@@ -33,13 +33,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // What the update adds to the bare replace (the lock, one read of 660 bytes,
 // the placing) is small beside the two fsyncs they share.
 constexpr double kTarget = 1.5;
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double secondsSince(SteadyClock::time_point t0) {
+  return std::chrono::duration<double>(SteadyClock::now() - t0).count();
+}
 
 class Update {
  public:
@@ -84,7 +86,7 @@ double plugCommandRate(int messages) {
   char buffer[DM_PLUGTYPE_BUFFER_SIZE];
   entry.PLUGTYPE(1, buffer);
   const dm::TPlugMessage request = dm::makePlugMessage(dm::smTopTen);
-  auto t0 = Clock::now();
+  auto t0 = SteadyClock::now();
   for (int i = 1; i <= messages; ++i) {
     entry.PLUGCOMMAND(1, request.data(), request.length);
     // The runtime records every call; forgetting them now and then keeps memory flat.
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < perRound; ++i) {
         std::shuffle(order.begin(), order.end(), shuffle);
         for (const auto& name : order) {
-          auto t0 = Clock::now();
+          auto t0 = SteadyClock::now();
           kinds.at(name)();
           round[name] += secondsSince(t0) / perRound;
         }

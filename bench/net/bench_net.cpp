@@ -46,7 +46,7 @@ namespace {
 
 using namespace dm;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // What the host's Caller keeps queued ahead of the socket while it delivers.
 constexpr std::size_t kHighWater = 512 * 1024;
@@ -322,9 +322,9 @@ double secondsPer(int count, const Kind& kind) {
   double total = 0;
   for (int i = 0; i < count; ++i) {
     std::string problem = kind.before();
-    auto t0 = Clock::now();
+    auto t0 = SteadyClock::now();
     if (problem.empty()) problem = kind.timed();
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    total += std::chrono::duration<double>(SteadyClock::now() - t0).count();
     if (!problem.empty()) throw std::runtime_error(problem);
   }
   return total / count;
