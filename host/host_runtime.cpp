@@ -11,6 +11,7 @@
 #include "host/log.h"
 #include "host/result_writer.h"
 #include "net/printable.h"
+#include "net/sliced_work.h"
 #include "platform/res/dialog_template.h"
 #include "platform/res/resources.h"
 
@@ -27,7 +28,6 @@ constexpr std::size_t kVersionText = DM_VERIFY_TEXT_MAX;
 constexpr std::size_t kFixedInfoSize = DM_FIXED_INFO_SIZE;
 constexpr int kMaxClientFiles = 64;
 constexpr std::size_t kMaxDialogText = 255;
-constexpr std::size_t kDropsPerTurn = 32;
 
 // A bare file name: no folder part, not "." or "..", nothing unprintable.
 bool isBareName(const std::string& name) {
@@ -225,38 +225,25 @@ void HostRuntime::callerGone(CallerPort& caller) {
     i->status = LinkStatus::Dropped;
     i->caller = nullptr;
     log(*i, "the caller's link dropped");
-    dropped_.push_back(inst);
+    // Thousands of links may drop at once: their games end a slice at a time,
+    // so the callers that stay are not kept waiting behind all of them.
+    net::SlicedWork::of(io_).push([this, inst] { endDropped(inst); });
   }
-  if (dropped_.empty() || endingDropped_) return;
-  endingDropped_ = true;
-  asio::post(io_, [this] { endDropped(kDropsPerTurn); });
 }
 
-// Thousands of links may drop at once; their instances end a few at a time,
-// each few after whatever else the loop has to do, so the callers that stay
-// are not kept waiting behind all of them.
-void HostRuntime::endDropped(std::size_t most) {
-  for (std::size_t n = 0; n < most && !dropped_.empty(); ++n) {
-    std::uint32_t inst = dropped_.front();
-    dropped_.pop_front();
-    // It may have ended meanwhile (its own PLUGPROCESS saw the drop first).
-    auto it = instances_.find(inst);
-    if (it == instances_.end()) continue;
-    process(it->second);
-    destroy(inst);
-  }
-  if (dropped_.empty()) {
-    endingDropped_ = false;
-    return;
-  }
-  asio::post(io_, [this] { endDropped(kDropsPerTurn); });
+void HostRuntime::endDropped(std::uint32_t inst) {
+  // It may have ended meanwhile (its own PLUGPROCESS saw the drop first).
+  auto it = instances_.find(inst);
+  if (it == instances_.end()) return;
+  process(it->second);
+  destroy(inst);
 }
 
 void HostRuntime::endAll() {
   std::vector<CallerPort*> all;
   for (auto& [id, c] : callers_) all.push_back(c.port);
   for (CallerPort* c : all) callerGone(*c);
-  endDropped(dropped_.size());
+  net::SlicedWork::of(io_).drainNow();
   std::vector<std::uint32_t> rest;
   for (auto& [id, i] : instances_) rest.push_back(id);
   for (std::uint32_t inst : rest) destroy(inst);

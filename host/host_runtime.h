@@ -21,7 +21,6 @@
 
 #include <asio/io_context.hpp>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -156,7 +155,7 @@ class HostRuntime {
   auto enter(Instance& instance, Call&& call);
   std::uint32_t newInstance(PlugModule& module, CallerPort& caller);
   void startStarted(std::uint64_t callerId, const std::string& moduleName);
-  void endDropped(std::size_t most);
+  void endDropped(std::uint32_t inst);
   void process(Instance& instance);
   void destroy(std::uint32_t inst);
   void log(const Instance& instance, const std::string& what) const;
@@ -172,8 +171,6 @@ class HostRuntime {
   // Per caller and module, the started instance that runs or is about to; true
   // once a repeated request has been logged.
   std::map<std::pair<std::uint64_t, std::string>, bool> running_;
-  std::deque<std::uint32_t> dropped_;  // instances of gone callers, still to end
-  bool endingDropped_ = false;
   std::uint32_t nextInstance_ = 1;
 };
 

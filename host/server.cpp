@@ -36,6 +36,7 @@
 #include "host/top_ten_keeper.h"
 #include "host/worker_pool.h"
 #include "net/listener.h"
+#include "net/sliced_work.h"
 #include "net/tls.h"
 
 namespace dm::host {
@@ -296,6 +297,8 @@ int serveOne(const Settings& settings, const ServeRole& role) {
       if (auto c = weak.lock()) open.push_back(std::move(c));
     }
     for (auto& c : open) c->stop("the host is shutting down");
+    // Links that ended just before still have their close queued.
+    net::SlicedWork::of(io).drainNow();
     runtime.endAll();
     results.drain();
     io.stop();

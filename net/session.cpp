@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "net/sliced_work.h"
 #include "net/traffic.h"
 
 namespace dm::net {
@@ -18,6 +19,11 @@ constexpr std::chrono::milliseconds kLinger{2000};
 
 bool isEndOfStream(const asio::error_code& ec) {
   return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated || ec == asio::error::connection_reset;
+}
+
+// Every session runs on an io_context: the host's loop, the terminal's network thread.
+asio::io_context& ioContextOf(Link& link) {
+  return static_cast<asio::io_context&>(asio::query(link.socket().get_executor(), asio::execution::context));
 }
 
 }  // namespace
@@ -56,10 +62,10 @@ void Session::onRead(const asio::error_code& ec, std::size_t n) {
   if (stopped_) return;
   if (ec) {
     if (closing_ || isEndOfStream(ec)) {
-      finish(closing_ ? closeInfo_.cause : CloseCause::PeerClosed,
-             closing_ ? closeInfo_.reason : "the other side closed the link");
+      finishSoon(closing_ ? closeInfo_.cause : CloseCause::PeerClosed,
+                 closing_ ? closeInfo_.reason : "the other side closed the link");
     } else {
-      finish(CloseCause::NetworkError, "read failed: " + ec.message());
+      finishSoon(CloseCause::NetworkError, "read failed: " + ec.message());
     }
     return;
   }
@@ -254,6 +260,23 @@ void Session::stop(const std::string& reason) { finish(CloseCause::Local, reason
 void Session::finish(CloseCause cause, const std::string& reason) {
   if (stopped_) return;
   stopped_ = true;
+  release(CloseInfo{cause, reason});
+}
+
+// When thousands of links end together, their ends queue up in the loop's
+// ready list ahead of the links that stay; taking each end in cheaply and
+// closing it in a later slice lets those others through.
+void Session::finishSoon(CloseCause cause, std::string reason) {
+  if (stopped_) return;
+  stopped_ = true;
+  output_.clear();
+  queuedBytes_ = 0;
+  SlicedWork::of(ioContextOf(link_)).push([self = shared_from_this(), info = CloseInfo{cause, std::move(reason)}] {
+    self->release(info);
+  });
+}
+
+void Session::release(const CloseInfo& info) {
   inputTimer_.cancel();
   writeTimer_.cancel();
   lingerTimer_.cancel();
@@ -262,7 +285,7 @@ void Session::finish(CloseCause cause, const std::string& reason) {
   queuedBytes_ = 0;
   auto onClose = std::move(callbacks_.onClose);
   callbacks_ = {};
-  if (onClose) onClose(CloseInfo{cause, reason});
+  if (onClose) onClose(info);
 }
 
 }  // namespace dm::net

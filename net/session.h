@@ -102,6 +102,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void armWriteTimer(std::chrono::milliseconds after);
   void onWriteTimer(const asio::error_code& ec);
   void finish(CloseCause cause, const std::string& reason);
+  void finishSoon(CloseCause cause, std::string reason);
+  void release(const CloseInfo& info);
   void beginClosing(CloseCause cause, const std::string& reason);
 
   Link link_;

@@ -8,7 +8,7 @@
 // in with keys and with passwords at the minimal and at the interactive argon2id
 // cost (--key-logins: those alone).
 //
-//   bench_load [--callers N] [--quick] [--key-logins]
+//   bench_load [--callers N] [--quick] [--key-logins] [--only mass-drop]
 #include <sodium.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,6 +42,7 @@ constexpr std::size_t kAccounts = 50;
 // Accounts at the interactive argon2id cost, for the password side of --key-logins.
 constexpr std::size_t kSlowAccounts = 32;
 constexpr std::size_t kSourceAddresses = 250;
+constexpr std::size_t kStayers = 100;  // callers that stay through the mass drop
 
 struct Step {
   std::size_t callers = 0;
@@ -56,6 +57,7 @@ struct Run {
   std::size_t maxCallers = 10000;
   bool quick = false;
   bool keyLogins = false;
+  bool dropOnly = false;  // straight to the top of the ramp, then the mass drop alone
   fs::path root;
   std::vector<std::string> users;
   dm::net::CacheReport report;
@@ -158,6 +160,7 @@ double idleCpuPercent(pid_t pid, milliseconds over) {
 std::vector<Step> rampUp(const Run& run, LoadClient& load, pid_t pid) {
   std::vector<std::size_t> counts = {100, 1000, run.maxCallers};
   if (run.quick) counts = {100, std::min<std::size_t>(1000, run.maxCallers)};
+  if (run.dropOnly) counts = {run.maxCallers};
   milliseconds window = run.quick ? milliseconds(2000) : milliseconds(10000);
   ProcessCost base = costOf(pid);
   std::vector<Step> steps;
@@ -169,11 +172,13 @@ std::vector<Step> rampUp(const Run& run, LoadClient& load, pid_t pid) {
     ProcessCost now = costOf(pid);
     step.kibPerCaller =
         static_cast<double>(now.rssKiB - std::min(now.rssKiB, base.rssKiB)) / static_cast<double>(count);
+    steps.push_back(step);
+    if (run.dropOnly) continue;
     step.idleCpu = idleCpuPercent(pid, milliseconds(run.quick ? 1000 : 5000));
     if (count == 1000) step.rate = 10;
     if (count >= 10000) step.rate = 4;
     if (step.rate > 0) step.rtt = load.drive(step.rate, window);
-    steps.push_back(step);
+    steps.back() = step;
   }
   return steps;
 }
@@ -185,18 +190,19 @@ struct Drop {
   double cpuSeconds = 0;
 };
 
-// Every caller but the first 100 drops at once while those 100 keep sending;
-// the waits of those 100, and how long the server stays busy with the drop.
+// Every caller but the first 100 drops at once while those 100 keep sending
+// (the rest send nothing before they drop); the waits of those 100, and how
+// long the server stays busy with the drop.
 Drop massDrop(const Run& run, LoadClient& load, pid_t pid) {
   Drop d;
-  d.dropped = load.ready() - 100;
+  d.dropped = load.ready() - kStayers;
   // A server that fell behind in the run before first catches up.
   std::this_thread::sleep_for(seconds(2));
   std::atomic<double> busyMs{-1};
   std::thread dropper([&] {
     std::this_thread::sleep_for(milliseconds(300));
     auto dropped = std::chrono::steady_clock::now();
-    load.dropAllBut(100);
+    load.dropAllBut(kStayers);
     // Busy until a tenth of a second in which it used less than a fifth of a core.
     double last = costOf(pid).cpuSeconds;
     for (int n = 0; n < 300; ++n) {
@@ -208,7 +214,7 @@ Drop massDrop(const Run& run, LoadClient& load, pid_t pid) {
     busyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dropped).count();
   });
   ProcessCost before = costOf(pid);
-  d.stayers = load.drive(20, milliseconds(run.quick ? 2000 : 5000));
+  d.stayers = load.drive(20, milliseconds(run.quick ? 2000 : 5000), nullptr, kStayers);
   dropper.join();
   d.busyMs = busyMs.load();
   d.cpuSeconds = costOf(pid).cpuSeconds - before.cpuSeconds;
@@ -242,7 +248,9 @@ void ramp(Run& run, HostProcess& host, EchoServer& echo) {
                 h.loginSeconds < 0 ? "  SOME FAILED" : "");
     std::printf("        RSS per caller: host %.2f KiB, echo %.2f KiB (target <= 16 KiB)\n", h.kibPerCaller,
                 e.kibPerCaller);
-    std::printf("        idle CPU: host %.4f %%, echo %.4f %% of a core (target < 0.2 %%)\n", h.idleCpu, e.idleCpu);
+    if (!run.dropOnly) {
+      std::printf("        idle CPU: host %.4f %%, echo %.4f %% of a core (target < 0.2 %%)\n", h.idleCpu, e.idleCpu);
+    }
     if (h.rate > 0) {
       char what[64];
       std::snprintf(what, sizeof what, "        RTT %zu x %.0f msg/s:", h.callers, h.rate);
@@ -372,10 +380,13 @@ int main(int argc, char** argv) {
       run.quick = true;
     } else if (a == "--key-logins") {
       run.keyLogins = true;
+    } else if (a == "--only" && i + 1 < argc && std::string(argv[i + 1]) == "mass-drop") {
+      run.dropOnly = true;
+      ++i;
     } else if (a == "--callers" && i + 1 < argc) {
       run.maxCallers = std::max<std::size_t>(200, std::stoul(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: bench_load [--callers N] [--quick] [--key-logins]\n");
+      std::fprintf(stderr, "usage: bench_load [--callers N] [--quick] [--key-logins] [--only mass-drop]\n");
       return 2;
     }
   }
@@ -397,9 +408,11 @@ int main(int argc, char** argv) {
       } else {
         ramp(run, *host, echo);
         host.reset();
-        busiestOnEveryCore(run);
-        workersScaling(run);
-        loginComparison(run);
+        if (!run.dropOnly) {
+          busiestOnEveryCore(run);
+          workersScaling(run);
+          loginComparison(run);
+        }
       }
       status = 0;
     } else {

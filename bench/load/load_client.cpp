@@ -75,8 +75,9 @@ class LoadClient::Shard {
     return result.get();
   }
 
-  void startDriving(double perSecond, SteadyClock::time_point until) {
+  void startDriving(double perSecond, SteadyClock::time_point until, std::size_t senders) {
     rtts_.clear();
+    senders_ = senders;
     answered_ = 0;
     until_ = until;
     closedLoop_ = perSecond <= 0;
@@ -259,7 +260,7 @@ class LoadClient::Shard {
   }
 
   void sendRequest(LoadCaller& c) {
-    if (c.step != Step::Ready || c.awaiting) return;
+    if (c.step != Step::Ready || c.awaiting || c.index >= senders_) return;
     c.awaiting = true;
     c.sentAt = SteadyClock::now();
     sendRaw(c, c.request);
@@ -304,6 +305,7 @@ class LoadClient::Shard {
   bool closedLoop_ = false;
   std::size_t periodMs_ = 1;
   std::size_t lastMs_ = 0;
+  std::size_t senders_ = 0;
   SteadyClock::time_point driveStart_, until_;
   std::vector<std::uint32_t> rtts_;
   std::uint64_t answered_ = 0;
@@ -351,9 +353,10 @@ double LoadClient::addCallers(std::size_t count, std::size_t inFlight, std::chro
   return ready() + failed() >= target && failed() == 0 ? seconds : -seconds;
 }
 
-Percentiles LoadClient::drive(double perSecond, std::chrono::milliseconds duration, std::uint64_t* answered) {
+Percentiles LoadClient::drive(double perSecond, std::chrono::milliseconds duration, std::uint64_t* answered,
+                              std::size_t senders) {
   auto until = SteadyClock::now() + duration;
-  for (auto& s : shards_) s->call([&] { s->startDriving(perSecond, until); });
+  for (auto& s : shards_) s->call([&] { s->startDriving(perSecond, until, senders); });
   std::this_thread::sleep_for(duration + std::chrono::milliseconds(200));
   std::vector<std::uint32_t> all;
   std::uint64_t count = 0;

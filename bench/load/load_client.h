@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,7 +69,9 @@ class LoadClient {
   // Every caller sends `perSecond` messages a second (spread evenly) for
   // `duration`; the round trips of that time. Zero `perSecond`: each caller
   // sends its next message as soon as the answer is in (the most it can take).
-  Percentiles drive(double perSecond, std::chrono::milliseconds duration, std::uint64_t* answered = nullptr);
+  // Only the first `senders` callers send; the others stay idle.
+  Percentiles drive(double perSecond, std::chrono::milliseconds duration, std::uint64_t* answered = nullptr,
+                    std::size_t senders = SIZE_MAX);
   // Closes the links of every caller but the first `keep` (at most
   // LoadPlan::ownShard, so those stay on a shard of their own), all at once.
   void dropAllBut(std::size_t keep);
