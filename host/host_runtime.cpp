@@ -11,7 +11,6 @@
 #include "host/log.h"
 #include "host/result_writer.h"
 #include "net/printable.h"
-#include "net/sliced_work.h"
 #include "platform/res/dialog_template.h"
 #include "platform/res/resources.h"
 
@@ -49,7 +48,8 @@ void fillVersionText(char* buffer, const std::string& text) {
 
 }  // namespace
 
-HostRuntime::HostRuntime(asio::io_context& io, std::string modulesDir) : io_(io), modulesDir_(std::move(modulesDir)) {
+HostRuntime::HostRuntime(asio::io_context& io, std::string modulesDir)
+    : io_(io), modulesDir_(std::move(modulesDir)), endings_(net::SlicedWork::of(io)) {
   theRuntime = this;
 }
 
@@ -227,7 +227,7 @@ void HostRuntime::callerGone(CallerPort& caller) {
     log(*i, "the caller's link dropped");
     // Thousands of links may drop at once: their games end a slice at a time,
     // so the callers that stay are not kept waiting behind all of them.
-    net::SlicedWork::of(io_).push([this, inst] { endDropped(inst); });
+    endings_.push([this, inst] { endDropped(inst); });
   }
 }
 
@@ -243,7 +243,7 @@ void HostRuntime::endAll() {
   std::vector<CallerPort*> all;
   for (auto& [id, c] : callers_) all.push_back(c.port);
   for (CallerPort* c : all) callerGone(*c);
-  net::SlicedWork::of(io_).drainNow();
+  endings_.drainNow();
   std::vector<std::uint32_t> rest;
   for (auto& [id, i] : instances_) rest.push_back(id);
   for (std::uint32_t inst : rest) destroy(inst);

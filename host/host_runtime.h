@@ -30,6 +30,7 @@
 
 #include "host/plug_module.h"
 #include "net/messages.h"
+#include "net/sliced_work.h"
 
 namespace dm::host {
 
@@ -162,6 +163,8 @@ class HostRuntime {
 
   asio::io_context& io_;
   std::string modulesDir_;
+  // Made with the runtime, before any caller: the sessions' link ends queue there too.
+  net::SlicedWork& endings_;
   std::map<std::string, std::unique_ptr<PlugModule>> modules_;
   std::unordered_map<std::uint32_t, Instance> instances_;
   std::unordered_map<std::uint64_t, CallerEntry> callers_;
