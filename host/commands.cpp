@@ -260,6 +260,8 @@ int listResults(const Settings& settings, const std::string& user, const std::st
   std::string error;
   auto journal = openResults(settings, settings.dataDir, ResultJournal::Create::Never, error);
   if (!journal) return fail(error);
+  // A host that starts a new segment meanwhile would hide it from the listing.
+  const TopTenFileLock lock(settings.dataDir + "/" + kTopTenFileName);
   bool read = journal->read(
       [&](const ResultRecord& r) {
         if (r.kind != ResultKind::Result || r.timeMs < from || (!user.empty() && r.handle != user)) return;

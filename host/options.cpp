@@ -159,6 +159,11 @@ const cfg::OptionTable<Settings>& hostOptions() {
       {{"max-queued-output", "N",
         "bytes queued for one caller (default 2097152); a caller that lets more pile up is dropped", "serve"},
        cfg::countValue(&S::maxQueuedOutput)},
+      {{"journal-segment-size", "N",
+        "bytes the results journal grows to before it is kept as a numbered segment beside it and a new one "
+        "starts from the table (default 16777216); segments are never deleted, 'results' lists them all",
+        "serve"},
+       cfg::countValue(&S::journalSegmentSize)},
       {{"write-timeout", "T", "a caller whose writes do not drain in this long is dropped (default 30s)", "serve"},
        cfg::durationValue(&S::writeTimeout)},
       {{"max-keys-per-account", "N",

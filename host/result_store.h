@@ -22,6 +22,11 @@ class ResultStore {
   virtual bool append(const std::vector<ResultRecord>& batch, std::string& error) = 0;
   // Every whole record in order; false and `error` when the store cannot be read.
   virtual bool read(const std::function<void(const ResultRecord&)>& visit, std::string& error) = 0;
+  // The records from the newest base on, in order: all a fold of the table
+  // needs. A store that keeps no such point gives every record.
+  virtual bool readLatest(const std::function<void(const ResultRecord&)>& visit, std::string& error) {
+    return read(visit, error);
+  }
 };
 
 }  // namespace dm::host

@@ -9,6 +9,7 @@
 
 #include "common/top_ten_lock.h"
 #include "common/top_ten_table.h"
+#include "host/fault_point.h"
 #include "host/host_metrics.h"
 #include "host/log.h"
 
@@ -29,13 +30,6 @@ std::uint64_t nowMs() {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
-}
-
-// DM_RESULTS_FAULT names a point of the commit where the host kills itself, so
-// tests can show what a crash right there keeps.
-void maybeDieAt(const char* point) {
-  const char* fault = std::getenv("DM_RESULTS_FAULT");
-  if (fault && std::strcmp(fault, point) == 0) ::kill(::getpid(), SIGKILL);
 }
 
 }  // namespace
@@ -121,9 +115,9 @@ void ResultWriter::commit(const std::vector<ResultRecord>& batch) {
     logLine("results: " + std::to_string(batch.size()) + " results not recorded: " + error);
     return;
   }
-  maybeDieAt("after-journal-sync");
+  dieHereIfAsked("after-journal-sync");
   enterIntoTable(batch);
-  maybeDieAt("after-table-save");
+  dieHereIfAsked("after-table-save");
 }
 
 void ResultWriter::commitShared(const std::vector<ResultRecord>& batch) {

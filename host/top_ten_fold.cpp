@@ -16,6 +16,18 @@ void applyResult(TTopTenTable& table, const ResultRecord& record) {
   table.InsertTopTen(record.handle, record.score);
 }
 
+ResultRecord baseRecordOf(const TTopTenTable& table) {
+  ResultRecord base;
+  base.kind = ResultKind::Base;
+  base.timeMs = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  base.writer = static_cast<std::uint32_t>(::getpid());
+  base.table.resize(kTopTenFileSize);
+  std::memcpy(base.table.data(), table.entries.data(), kTopTenFileSize);
+  return base;
+}
+
 std::optional<TTopTenTable> foldResults(ResultStore& store, std::string& error) {
   TTopTenTable table;
   if (!store.read([&](const ResultRecord& r) { applyResult(table, r); }, error)) return std::nullopt;
@@ -26,7 +38,7 @@ CatchUp catchUpTopTen(ResultStore& store, const std::string& tablePath, std::str
   const TopTenFileLock lock(tablePath);
   std::size_t records = 0;
   TTopTenTable folded;
-  if (!store.read(
+  if (!store.readLatest(
           [&](const ResultRecord& r) {
             applyResult(folded, r);
             ++records;
@@ -48,15 +60,7 @@ CatchUp settleTopTen(ResultStore& store, const TTopTenTable& folded, std::size_t
     return CatchUp::Failed;
   }
   if (storeIsEmpty && load == TopTenLoad::Loaded) {
-    ResultRecord base;
-    base.kind = ResultKind::Base;
-    base.timeMs = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-    base.writer = static_cast<std::uint32_t>(::getpid());
-    base.table.resize(kTopTenFileSize);
-    std::memcpy(base.table.data(), onDisk.entries.data(), kTopTenFileSize);
-    return store.append({base}, error) ? CatchUp::AlreadyCurrent : CatchUp::Failed;
+    return store.append({baseRecordOf(onDisk)}, error) ? CatchUp::AlreadyCurrent : CatchUp::Failed;
   }
   if (load == TopTenLoad::Loaded && std::memcmp(folded.entries.data(), onDisk.entries.data(), kTopTenFileSize) == 0) {
     return CatchUp::AlreadyCurrent;

@@ -1,16 +1,18 @@
 // The results journal on its own: records round-trip, a torn or damaged tail is
-// never read and is cut off before the next append, and the writer commits what
-// gathers during one commit as one batch.
+// never read and is cut off before the next append, a full journal is kept as
+// a segment, and the writer commits what gathers during one commit as one batch.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "host/result_journal.h"
 #include "host/result_writer.h"
+#include "host/top_ten_fold.h"
 #include "tests/common/temp_dir.h"
 
 namespace dm::host {
@@ -25,10 +27,13 @@ ResultRecord result(const std::string& handle, std::int32_t score) {
   return r;
 }
 
-std::vector<ResultRecord> readBack(ResultJournal& journal) {
+enum class Reach { Everything, FromTheNewestBase };
+
+std::vector<ResultRecord> readBack(ResultJournal& journal, Reach reach = Reach::Everything) {
   std::vector<ResultRecord> out;
   std::string error;
-  EXPECT_TRUE(journal.read([&](const ResultRecord& r) { out.push_back(r); }, error)) << error;
+  auto keep = [&](const ResultRecord& r) { out.push_back(r); };
+  EXPECT_TRUE(reach == Reach::Everything ? journal.read(keep, error) : journal.readLatest(keep, error)) << error;
   return out;
 }
 
@@ -90,6 +95,105 @@ TEST(ResultJournalFile, ForeignFileIsRefusedAndAMissingOneIsNotMade) {
   EXPECT_NE(error.find("is not a results journal"), std::string::npos) << error;
   EXPECT_FALSE(ResultJournal::open(dir.file("missing"), ResultJournal::Create::Never, error));
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+enum class Bases { Shown, Left };
+
+std::vector<std::string> handlesOf(const std::vector<ResultRecord>& records, Bases bases = Bases::Shown) {
+  std::vector<std::string> out;
+  for (const auto& r : records) {
+    if (r.kind == ResultKind::Result) out.push_back(r.handle);
+    if (r.kind == ResultKind::Base && bases == Bases::Shown) out.push_back("(base)");
+  }
+  return out;
+}
+
+TTopTenTable foldOf(const std::vector<ResultRecord>& records) {
+  TTopTenTable table;
+  for (const auto& r : records) applyResult(table, r);
+  return table;
+}
+
+TEST(ResultJournalSegments, AFullJournalIsKeptAsASegmentAndTheNextStartsFromTheTable) {
+  test::TempDir dir;
+  std::string path = dir.file("results.journal");
+  std::string error;
+  auto journal = ResultJournal::open(path, ResultJournal::Create::IfMissing, error);
+  ASSERT_TRUE(journal) << error;
+  journal->setSegmentBytes(800);  // a few dozen results, then the base and a few
+  std::vector<std::string> names;
+  for (int k = 0; k < 40; ++k) {
+    names.push_back("p" + std::to_string(k));
+    ASSERT_TRUE(journal->append({result(names.back(), (k * 37) % 1000)}, error)) << error;
+  }
+  std::vector<std::string> kept = journal->segments();
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_EQ(kept[0], path + ".000001");
+  EXPECT_EQ(kept[1], path + ".000002");
+  EXPECT_LT(std::filesystem::file_size(path), 800u + 100u) << "the journal did not start again";
+  EXPECT_EQ(handlesOf(readBack(*journal), Bases::Left), names);
+  std::vector<ResultRecord> latest = readBack(*journal, Reach::FromTheNewestBase);
+  ASSERT_FALSE(latest.empty());
+  EXPECT_EQ(latest.front().kind, ResultKind::Base);
+  TTopTenTable all = foldOf(readBack(*journal)), fromBase = foldOf(latest);
+  EXPECT_EQ(std::memcmp(all.entries.data(), fromBase.entries.data(), kTopTenFileSize), 0);
+  EXPECT_EQ(fromBase.entries[0].Score(), 999);  // p27
+}
+
+// Two host processes on one folder: the one that did not rotate appends to the
+// journal that followed, not to the segment it still has open.
+TEST(ResultJournalSegments, AnotherWritersRotationIsFollowed) {
+  test::TempDir dir;
+  std::string path = dir.file("results.journal");
+  std::string error;
+  auto first = ResultJournal::open(path, ResultJournal::Create::IfMissing, error);
+  auto second = ResultJournal::open(path, ResultJournal::Create::IfMissing, error);
+  ASSERT_TRUE(first && second) << error;
+  first->setSegmentBytes(1);
+  ASSERT_TRUE(first->append({result("ann", 10)}, error)) << error;
+  ASSERT_EQ(first->segments().size(), 1u);
+  ASSERT_TRUE(second->append({result("ben", 20)}, error)) << error;
+  EXPECT_EQ(handlesOf(readBack(*first, Reach::FromTheNewestBase)), (std::vector<std::string>{"(base)", "ben"}));
+  EXPECT_EQ(handlesOf(readBack(*second)), (std::vector<std::string>{"ann", "(base)", "ben"}));
+}
+
+// A host killed between the steps of starting a new journal: whichever step it
+// reached, the next open leaves one journal and every record listed once.
+TEST(ResultJournalSegments, ARotationCutShortIsFinishedOrUndoneByTheNextOpen) {
+  struct Case {
+    const char* stoppedAfter;
+    std::function<void(const std::string& path)> undo;  // from a finished rotation back to that point
+    std::size_t segments;
+  } cases[] = {
+      {"readying the next journal",
+       [](const std::string& path) {
+         std::filesystem::rename(path, path + ".next");
+         std::filesystem::rename(path + ".000001", path);
+       },
+       0},
+      {"keeping the old journal as a segment",
+       [](const std::string& path) { std::filesystem::rename(path, path + ".next"); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stoppedAfter);
+    test::TempDir dir;
+    std::string path = dir.file("results.journal");
+    std::string error;
+    {
+      auto journal = ResultJournal::open(path, ResultJournal::Create::IfMissing, error);
+      ASSERT_TRUE(journal) << error;
+      ASSERT_TRUE(journal->append({result("ann", 10), result("ben", 20)}, error)) << error;
+      journal->setSegmentBytes(1);
+      ASSERT_TRUE(journal->append({result("cat", 30)}, error)) << error;
+    }
+    c.undo(path);
+    auto journal = ResultJournal::open(path, ResultJournal::Create::Never, error);
+    ASSERT_TRUE(journal) << error;
+    EXPECT_FALSE(std::filesystem::exists(path + ".next"));
+    EXPECT_EQ(journal->segments().size(), c.segments);
+    EXPECT_EQ(handlesOf(readBack(*journal), Bases::Left), (std::vector<std::string>{"ann", "ben", "cat"}));
+    EXPECT_EQ(foldOf(readBack(*journal, Reach::FromTheNewestBase)).entries[0].Handle(), "cat");
+  }
 }
 
 // A store whose first append waits until the test lets it go.

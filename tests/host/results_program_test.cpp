@@ -1,6 +1,7 @@
 // The results journal through the host program: every ended game is listed by
-// `results`, `top --rebuild` makes the table again from it, and a host killed
-// around a commit loses no result it had acknowledged with InstanceEnd.
+// `results`, `top --rebuild` makes the table again from it, also once it is
+// kept in segments, and a host killed around a commit or the start of a new
+// segment loses no result it had acknowledged with InstanceEnd.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -113,6 +114,49 @@ TEST_F(Results, KilledAfterTheJournalSyncTheNextStartCatchesTheTableUp) {
   EXPECT_TRUE(host_->waitForLog("caught up with the results journal")) << host_->log();
   EXPECT_EQ(topTen().entries[0].Handle(), "alice");
   EXPECT_EQ(topTen().entries[0].Score(), 900);
+}
+
+// A journal past --journal-segment-size is kept as a segment and a new one
+// begins; every result stays listed and the rebuild still sees them all.
+TEST_F(Results, SegmentsOfTheJournalStillListAndRebuildEveryResult) {
+  serve({"--journal-segment-size", "1"});
+  ASSERT_TRUE(playToTheEnd("alice", kAlicePassword, 300));
+  ASSERT_TRUE(playToTheEnd("bob", kBobPassword, 700));
+  ASSERT_TRUE(playToTheEnd("alice", kAlicePassword, 500));
+  EXPECT_TRUE(host_->waitForLog("(--journal-segment-size 1): kept as " + data() + "/results.journal.000003"))
+      << host_->log();
+  for (const char* segment : {"000001", "000002", "000003"}) {
+    EXPECT_TRUE(fs::exists(data() + "/results.journal." + segment)) << segment;
+  }
+  EXPECT_EQ(resultLines(), (std::vector<std::string>{"alice                300", "bob                  700",
+                                                     "alice                500"}));
+  host_->stop();
+  std::ofstream(data() + "/TOPBOARD.DAT", std::ios::trunc) << "garbage";
+  ASSERT_EQ(runHostTool({"top", "--rebuild", "--data", data()}).status, 0);
+  EXPECT_EQ(topTen().entries[0].Handle(), "bob");
+  EXPECT_EQ(topTen().entries[1].Score(), 500);
+  EXPECT_EQ(topTen().entries[2].Score(), 300);
+}
+
+// Killed between keeping the journal as a segment and putting the next one in
+// its place: the result is listed, and the next start finishes the change and
+// catches the table up from the next journal's base.
+TEST_F(Results, KilledWhileStartingTheNextSegmentLosesNoResult) {
+  ::setenv("DM_RESULTS_FAULT", "mid-rotation", 1);
+  serve({"--journal-segment-size", "1"});
+  auto alice = loggedIn("alice", kAlicePassword);
+  std::uint32_t game = playWithScore(*alice, "alice", 900);
+  alice->send(net::InstanceEnd{game});
+  EXPECT_EQ(host_->waitForDeath(), SIGKILL);
+  EXPECT_FALSE(alice->next()) << "the end of a game whose result was not safe yet was acknowledged";
+  ASSERT_TRUE(fs::exists(data() + "/results.journal.next"));
+  ::unsetenv("DM_RESULTS_FAULT");
+  serve({"--journal-segment-size", "1"});
+  EXPECT_TRUE(host_->waitForLog("caught up with the results journal")) << host_->log();
+  EXPECT_FALSE(fs::exists(data() + "/results.journal.next"));
+  EXPECT_EQ(topTen().entries[0].Handle(), "alice");
+  EXPECT_EQ(topTen().entries[0].Score(), 900);
+  EXPECT_EQ(resultLines(), (std::vector<std::string>{"alice                900"}));
 }
 
 // kill -9 right after the acknowledgement: the result is in the table and the journal.
