@@ -46,8 +46,8 @@ struct ControlSocket::Server : RequestServer<Local> {
   using RequestServer<Local>::RequestServer;
 };
 
-std::unique_ptr<ControlSocket> ControlSocket::open(asio::io_context& io, const std::string& path,
-                                                   std::function<std::string()> status, std::string& error) {
+std::unique_ptr<ControlSocket> ControlSocket::open(asio::io_context& io, const std::string& path, Answer answer,
+                                                   std::string& error) {
   if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
     error = "the control socket path " + path + " is too long for a Unix socket: use a shorter --data folder";
     return nullptr;
@@ -69,10 +69,13 @@ std::unique_ptr<ControlSocket> ControlSocket::open(asio::io_context& io, const s
     return nullptr;
   }
   ::chmod(path.c_str(), 0600);
-  RequestServer<Local>::Handlers handlers{[status = std::move(status)](const std::string& request) {
-                                            return request == "status\n" ? status() : "unknown request: ask 'status'\n";
-                                          },
-                                          refuseStrangers, [](const std::string& line) { logLine(line); }};
+  RequestServer<Local>::Handlers handlers{
+      [answer = std::move(answer)](const std::string& request, RequestServer<Local>::Reply reply) {
+        answer(request, [reply](std::string text) {
+          reply(text.empty() ? "unknown request: ask 'status'\n" : std::move(text));
+        });
+      },
+      refuseStrangers, [](const std::string& line) { logLine(line); }};
   auto server = std::make_shared<Server>(std::move(acceptor), "\n", std::move(handlers));
   server->start();
   return std::unique_ptr<ControlSocket>(new ControlSocket(std::move(server), path));

@@ -15,10 +15,13 @@ inline constexpr char kControlSocketFile[] = "control.sock";
 
 class ControlSocket {
  public:
+  // The answer to one request line ("status\n"), handed to the function it
+  // gets, at once or later on the loop; an unknown request gets "".
+  using Answer = std::function<void(const std::string& request, std::function<void(std::string)> reply)>;
   // Listens at `path`, replacing a socket left by a host that is gone; nothing
-  // and `error` set when it cannot. `status` makes the answer to "status".
-  static std::unique_ptr<ControlSocket> open(asio::io_context& io, const std::string& path,
-                                             std::function<std::string()> status, std::string& error);
+  // and `error` set when it cannot.
+  static std::unique_ptr<ControlSocket> open(asio::io_context& io, const std::string& path, Answer answer,
+                                             std::string& error);
   ~ControlSocket();
   ControlSocket(const ControlSocket&) = delete;
   ControlSocket& operator=(const ControlSocket&) = delete;

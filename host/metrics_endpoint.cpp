@@ -15,14 +15,14 @@ std::string response(const std::string& status, const std::string& type, const s
 
 }  // namespace
 
-std::string metricsAnswer(const std::string& head) {
+void metricsAnswer(const std::string& head, const MetricsEndpoint::Page& page, std::function<void(std::string)> reply) {
   auto lineEnd = head.find("\r\n");
   std::string first = head.substr(0, lineEnd);
-  if (first.rfind("GET ", 0) != 0) return response("405 Method Not Allowed", "text/plain", "only GET\n");
+  if (first.rfind("GET ", 0) != 0) return reply(response("405 Method Not Allowed", "text/plain", "only GET\n"));
   auto pathEnd = first.find(' ', 4);
   std::string path = first.substr(4, pathEnd == std::string::npos ? std::string::npos : pathEnd - 4);
-  if (path != "/metrics") return response("404 Not Found", "text/plain", "the metrics are at /metrics\n");
-  return response("200 OK", "text/plain; version=0.0.4; charset=utf-8", metrics().text());
+  if (path != "/metrics") return reply(response("404 Not Found", "text/plain", "the metrics are at /metrics\n"));
+  page([reply](std::string text) { reply(response("200 OK", "text/plain; version=0.0.4; charset=utf-8", text)); });
 }
 
 struct MetricsEndpoint::Server : RequestServer<asio::ip::tcp> {
@@ -30,7 +30,7 @@ struct MetricsEndpoint::Server : RequestServer<asio::ip::tcp> {
 };
 
 std::unique_ptr<MetricsEndpoint> MetricsEndpoint::open(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
-                                                       std::string& error) {
+                                                       Page page, std::string& error) {
   asio::ip::tcp::acceptor acceptor(io);
   asio::error_code ec;
   acceptor.open(endpoint.protocol(), ec);
@@ -42,8 +42,11 @@ std::unique_ptr<MetricsEndpoint> MetricsEndpoint::open(asio::io_context& io, con
             ": " + ec.message();
     return nullptr;
   }
-  RequestServer<asio::ip::tcp>::Handlers handlers{metricsAnswer, nullptr,
-                                                  [](const std::string& line) { logLine(line); }};
+  RequestServer<asio::ip::tcp>::Handlers handlers{
+      [page = std::move(page)](const std::string& head, RequestServer<asio::ip::tcp>::Reply reply) {
+        metricsAnswer(head, page, std::move(reply));
+      },
+      nullptr, [](const std::string& line) { logLine(line); }};
   auto server = std::make_shared<Server>(std::move(acceptor), "\r\n\r\n", std::move(handlers));
   server->start();
   return std::unique_ptr<MetricsEndpoint>(new MetricsEndpoint(std::move(server)));

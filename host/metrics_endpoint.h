@@ -5,6 +5,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,10 @@ namespace dm::host {
 
 class MetricsEndpoint {
  public:
+  // Makes the page's text and hands it to `ready`, at once or later on the loop.
+  using Page = std::function<void(std::function<void(std::string)> ready)>;
   // Listens on `endpoint`; nothing and `error` set when it cannot.
-  static std::unique_ptr<MetricsEndpoint> open(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
+  static std::unique_ptr<MetricsEndpoint> open(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, Page page,
                                                std::string& error);
   ~MetricsEndpoint();
   MetricsEndpoint(const MetricsEndpoint&) = delete;
@@ -26,8 +29,10 @@ class MetricsEndpoint {
   std::shared_ptr<Server> server_;
 };
 
-// The HTTP answer to one request's head.
-std::string metricsAnswer(const std::string& requestHead);
+// The HTTP answer to one request's head, given to `reply`; the page of the
+// metrics comes from `page`.
+void metricsAnswer(const std::string& requestHead, const MetricsEndpoint::Page& page,
+                   std::function<void(std::string)> reply);
 
 }  // namespace dm::host
 

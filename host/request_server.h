@@ -26,10 +26,12 @@ class RequestServer : public std::enable_shared_from_this<RequestServer<Protocol
  public:
   using Acceptor = typename Protocol::acceptor;
   using Socket = typename Protocol::socket;
-  // The answer to one request, given the request's text up to its end marker;
-  // `refuse` returns a reason to close without answering (a peer check), or "".
+  // The answer to one request, given the request's text up to its end marker,
+  // handed to `reply` at once or later on the loop (an empty one closes without
+  // a word); `refuse` returns a reason to close without answering (a peer check), or "".
+  using Reply = std::function<void(std::string answer)>;
   struct Handlers {
-    std::function<std::string(const std::string& request)> answer;
+    std::function<void(const std::string& request, Reply reply)> answer;
     std::function<std::string(Socket& peer)> refuse;
     std::function<void(const std::string& line)> log;
   };
@@ -85,7 +87,8 @@ class RequestServer : public std::enable_shared_from_this<RequestServer<Protocol
                              if (ec) return self->finish(peer, "");
                              std::string request(asio::buffers_begin(input->data()),
                                                  asio::buffers_begin(input->data()) + static_cast<std::ptrdiff_t>(n));
-                             self->finish(peer, self->handlers_.answer(request));
+                             self->handlers_.answer(
+                                 request, [self, peer](std::string answer) { self->finish(peer, std::move(answer)); });
                            });
   }
 

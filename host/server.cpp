@@ -25,6 +25,7 @@
 #include "host/password_hash.h"
 #include "host/pg_connection.h"
 #include "host/pg_result_store.h"
+#include "host/pool_gather.h"
 #include "host/result_journal.h"
 #include "host/result_writer.h"
 #include "host/server_context.h"
@@ -142,19 +143,20 @@ HostStatus statusOf(const Callers& callers, std::chrono::steady_clock::time_poin
   return status;
 }
 
-std::unique_ptr<MetricsEndpoint> openMetrics(asio::io_context& io, const std::string& where, std::string& error) {
+std::unique_ptr<MetricsEndpoint> openMetrics(asio::io_context& io, const std::string& where, MetricsEndpoint::Page page,
+                                             std::string& error) {
   auto address = parseListenAddress(where, error);
   auto endpoint = address ? resolveListenAddress(*address, error) : std::nullopt;
   if (!endpoint) {
     error = "--metrics: " + error;
     return nullptr;
   }
-  auto page = MetricsEndpoint::open(io, *endpoint, error);
-  if (page) {
-    const std::string url = "http://" + endpointText(page->localEndpoint()) + "/metrics";
+  auto opened = MetricsEndpoint::open(io, *endpoint, std::move(page), error);
+  if (opened) {
+    const std::string url = "http://" + endpointText(opened->localEndpoint()) + "/metrics";
     logLine("metrics at " + url, {{"url", url}});
   }
-  return page;
+  return opened;
 }
 
 int serveOne(const Settings& settings, const ServeRole& role) {
@@ -271,18 +273,17 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   }
   listener->start();
   const auto started = std::chrono::steady_clock::now();
-  // The control socket and the metrics page have one place each, so in a pool
-  // the first worker alone offers them, for its own callers.
+  // The control socket and the metrics page have one place each: in a pool the
+  // first worker offers them and asks the others, each on a socket of its own.
   const bool firstWorker = role.worker <= 1;
-  std::unique_ptr<ControlSocket> control;
-  if (firstWorker) {
-    control = ControlSocket::open(
-        io, dataDir + "/" + kControlSocketFile, [&] { return statusText(statusOf(callers, started, role.poolSize)); },
-        error);
-    if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
-  }
+  auto control = ControlSocket::open(
+      io, controlSocketPath(dataDir, role.worker),
+      controlAnswer(io, dataDir, role.worker, role.poolSize, [&] { return statusOf(callers, started, role.poolSize); }),
+      error);
+  if (!control) logLine("control socket: " + error + "; 'drawmaster-host status' will not reach this host");
   std::unique_ptr<MetricsEndpoint> metricsPage;
-  if (firstWorker && !settings.metrics.empty() && !(metricsPage = openMetrics(io, settings.metrics, error))) {
+  if (firstWorker && !settings.metrics.empty() &&
+      !(metricsPage = openMetrics(io, settings.metrics, poolMetricsPage(io, dataDir, role.poolSize), error))) {
     return fail(error);
   }
   ServiceNotify notify(io);

@@ -1,6 +1,9 @@
 #include "host/status_report.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <ctime>
+#include <sstream>
 
 namespace dm::host {
 
@@ -37,17 +40,58 @@ std::string utcStamp(WallClock::time_point when) {
 }
 
 std::string statusText(const HostStatus& status) {
-  std::string out = "uptime " + duration(status.uptime) + "\n" + "workers " + std::to_string(status.workers) +
-                    (status.workers > 1 ? " (the callers and results below are worker 1's)" : "") + "\n" +
-                    "results today " + std::to_string(status.resultsToday) + "\n" + "callers " +
+  const bool pool = status.workers > 1;
+  std::string silent = status.silentWorkers ? " (" + std::to_string(status.silentWorkers) +
+                                                  " did not answer: their callers and "
+                                                  "results are left out)"
+                                            : "";
+  std::string out = "uptime " + duration(status.uptime) + "\n" + "workers " + std::to_string(status.workers) + silent +
+                    "\n" + "results today " + std::to_string(status.resultsToday) + "\n" + "callers " +
                     std::to_string(status.callers.size()) + "\n";
   if (status.callers.empty()) return out;
-  out += padded("HANDLE", 20) + padded("ADDRESS", 39) + padded("GAME", 6) + "SINCE\n";
+  out +=
+      padded("HANDLE", 20) + padded("ADDRESS", 39) + padded("GAME", 6) + (pool ? padded("WORKER", 6) : "") + "SINCE\n";
   for (const auto& c : status.callers) {
     out += padded(c.handle.empty() ? "(logging in)" : c.handle, 20) + padded(c.address, 39) +
-           padded(c.game ? std::to_string(c.game) : "-", 6) + utcStamp(c.since) + "\n";
+           padded(c.game ? std::to_string(c.game) : "-", 6) + (pool ? padded(std::to_string(c.worker), 6) : "") +
+           utcStamp(c.since) + "\n";
   }
   return out;
+}
+
+// "results-today N", then a line "caller SINCE GAME ADDRESS HANDLE" for each
+// caller; the handle comes last, as it may hold spaces.
+std::string statusPart(const HostStatus& status) {
+  std::string out = "results-today " + std::to_string(status.resultsToday) + "\n";
+  for (const auto& c : status.callers) {
+    const auto since = std::chrono::duration_cast<std::chrono::seconds>(c.since.time_since_epoch()).count();
+    out += "caller " + std::to_string(since) + " " + std::to_string(c.game) + " " + c.address + " " + c.handle + "\n";
+  }
+  return out;
+}
+
+bool addStatusPart(HostStatus& pool, const std::string& part, unsigned worker) {
+  std::istringstream in(part);
+  std::string line;
+  std::uint64_t results = 0;
+  if (!std::getline(in, line) || std::sscanf(line.c_str(), "results-today %" SCNu64, &results) != 1) return false;
+  std::vector<CallerStatus> callers;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string word, address;
+    long long since = 0;
+    CallerStatus c;
+    if (!(fields >> word >> since >> c.game >> address) || word != "caller") return false;
+    c.address = address;
+    c.since = WallClock::time_point(std::chrono::seconds(since));
+    c.worker = worker;
+    std::getline(fields, c.handle);
+    if (!c.handle.empty()) c.handle.erase(0, 1);
+    callers.push_back(std::move(c));
+  }
+  pool.resultsToday += results;
+  pool.callers.insert(pool.callers.end(), callers.begin(), callers.end());
+  return true;
 }
 
 void DailyCount::add(WallClock::time_point now) {

@@ -18,16 +18,24 @@ struct CallerStatus {
   std::string address;
   std::uint32_t game = 0;  // the game's instance, 0 when none runs
   WallClock::time_point since;
+  unsigned worker = 1;  // the worker of a pool that serves it
 };
 
 struct HostStatus {
   std::chrono::seconds uptime{0};
   int workers = 1;
+  int silentWorkers = 0;  // workers of the pool that did not answer
   std::uint64_t resultsToday = 0;
   std::vector<CallerStatus> callers;
 };
 
 std::string statusText(const HostStatus& status);
+
+// A worker's callers and results, as it tells worker 1 of its pool.
+std::string statusPart(const HostStatus& status);
+// Adds the callers and results of worker `worker`'s part to `pool`; false
+// (and nothing added) when `part` is none.
+bool addStatusPart(HostStatus& pool, const std::string& part, unsigned worker);
 
 // "2026-12-25T00:40:01Z"
 std::string utcStamp(WallClock::time_point when);

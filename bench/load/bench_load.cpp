@@ -223,9 +223,10 @@ Drop massDrop(const Run& run, LoadClient& load, pid_t pid) {
 
 void printDrop(const char* who, const Drop& d) {
   std::printf(
-      "  %-11s the 100 that stay: p50 %6.0f us, p99 %7.0f us, longest wait %6.1f ms (target: none > 250 ms);"
-      " busy about %.0f ms, CPU %.2f s\n",
-      who, d.stayers.p50us, d.stayers.p99us, d.stayers.maxUs / 1000.0, d.busyMs, d.cpuSeconds);
+      "  %-11s the 100 that stay: p50 %6.0f us, p99 %7.0f us, longest wait %6.1f ms;"
+      " busy about %.0f ms, CPU %.2f s | ratio %.2f of the 250 ms allowed (target <= 1)\n",
+      who, d.stayers.p50us, d.stayers.p99us, d.stayers.maxUs / 1000.0, d.busyMs, d.cpuSeconds,
+      d.stayers.maxUs / 1000.0 / 250.0);
 }
 
 void ramp(Run& run, HostProcess& host, EchoServer& echo) {
@@ -243,13 +244,17 @@ void ramp(Run& run, HostProcess& host, EchoServer& echo) {
     const Step& h = hostSteps[k];
     const Step& e = echoSteps[k];
     double more = static_cast<double>(h.callers - (k ? hostSteps[k - 1].callers : 0));
-    std::printf("%6zu callers: %.0f more logged in with a game in %.2f s (%.0f/s; target: 10,000 within 10 s)%s\n",
-                h.callers, more, std::abs(h.loginSeconds), more / std::abs(h.loginSeconds),
-                h.loginSeconds < 0 ? "  SOME FAILED" : "");
-    std::printf("        RSS per caller: host %.2f KiB, echo %.2f KiB (target <= 16 KiB)\n", h.kibPerCaller,
-                e.kibPerCaller);
+    const double perSecond = more / std::abs(h.loginSeconds);
+    std::printf(
+        "%6zu callers: %.0f more logged in with a game in %.2f s (%.0f/s)%s | ratio %.2f of the 10 s "
+        "allowed for 10,000 at that pace (target <= 1)\n",
+        h.callers, more, std::abs(h.loginSeconds), perSecond, h.loginSeconds < 0 ? "  SOME FAILED" : "",
+        10000.0 / perSecond / 10.0);
+    std::printf("        RSS per caller: host %.2f KiB, echo %.2f KiB | ratio %.2f of 16 KiB (target <= 1)\n",
+                h.kibPerCaller, e.kibPerCaller, h.kibPerCaller / 16.0);
     if (!run.dropOnly) {
-      std::printf("        idle CPU: host %.4f %%, echo %.4f %% of a core (target < 0.2 %%)\n", h.idleCpu, e.idleCpu);
+      std::printf("        idle CPU: host %.4f %%, echo %.4f %% of a core | ratio %.3f of 0.2 %% (target <= 1)\n",
+                  h.idleCpu, e.idleCpu, h.idleCpu / 0.2);
     }
     if (h.rate > 0) {
       char what[64];
@@ -279,25 +284,46 @@ void busiestOnEveryCore(Run& run) {
   printRtt("", p, run.echoAtMost.rtt, "<= 2x echo");
 }
 
-// The most the host answers with 2,000 callers that each send as soon as the last answer is in.
-void workersScaling(Run& run) {
+struct ClosedLoop {
+  double perSecond = 0;
+  Percentiles rtt;
+};
+
+// Every caller sends its next message as soon as the answer to the last is in.
+ClosedLoop closedLoop(const Run& run, Target target, std::uint16_t port) {
+  LoadClient load(planFor(run, target, port));
+  std::size_t callers = run.quick ? 200 : 2000;
+  if (load.addCallers(callers, 256, seconds(120)) < 0) std::printf("  (some callers failed to come up)\n");
+  std::uint64_t answered = 0;
+  milliseconds window = run.quick ? milliseconds(2000) : milliseconds(5000);
+  ClosedLoop c;
+  c.rtt = load.drive(0, window, &answered);
+  c.perSecond = static_cast<double>(answered) / std::chrono::duration<double>(window).count();
+  return c;
+}
+
+// The most the host answers as --workers grows, against the one-threaded echo
+// server under the same callers; the last line is the pool's gain over one worker.
+void workersScaling(Run& run, const EchoServer& echo) {
   std::printf("\n== --workers scaling: 2,000 callers, each sending its next message when the answer is in\n");
+  const ClosedLoop bare = closedLoop(run, Target::Echo, echo.port);
+  std::printf("  echo server:  %8.0f msg/s answered, p50 %6.0f us, p99 %7.0f us (one thread)\n", bare.perSecond,
+              bare.rtt.p50us, bare.rtt.p99us);
   std::vector<unsigned> counts;
   for (unsigned w = 1; w < run.cores; w *= 2) counts.push_back(w);
   counts.push_back(run.cores);
   if (run.quick) counts = {1, std::min(2u, run.cores)};
+  double one = 0, most = 0;
   for (unsigned w : counts) {
     auto host = startHost(run, w);
     if (!host) return;
-    LoadClient load(planFor(run, Target::Host, host->port()));
-    std::size_t callers = run.quick ? 200 : 2000;
-    if (load.addCallers(callers, 256, seconds(120)) < 0) std::printf("  (some callers failed to come up)\n");
-    std::uint64_t answered = 0;
-    milliseconds window = run.quick ? milliseconds(2000) : milliseconds(5000);
-    Percentiles p = load.drive(0, window, &answered);
-    std::printf("  --workers %2u: %8.0f msg/s answered, p50 %6.0f us, p99 %7.0f us\n", w,
-                static_cast<double>(answered) / std::chrono::duration<double>(window).count(), p.p50us, p.p99us);
+    const ClosedLoop c = closedLoop(run, Target::Host, host->port());
+    if (w == 1) one = c.perSecond;
+    most = c.perSecond;
+    std::printf("  --workers %2u: %8.0f msg/s answered, p50 %6.0f us, p99 %7.0f us, %.2fx the echo server\n", w,
+                c.perSecond, c.rtt.p50us, c.rtt.p99us, ratio(c.perSecond, bare.perSecond));
   }
+  std::printf("ratio %.2f: msg/s on --workers %u over --workers 1 (target >= 2)\n", ratio(most, one), counts.back());
 }
 
 // A key of its own for each of `users`, registered after a password login as a terminal does.
@@ -410,7 +436,7 @@ int main(int argc, char** argv) {
         host.reset();
         if (!run.dropOnly) {
           busiestOnEveryCore(run);
-          workersScaling(run);
+          workersScaling(run, echo);
           loginComparison(run);
         }
       }

@@ -122,6 +122,29 @@ TEST_F(OperatorView, StatusAndMetricsFollowACallerThatLogsInAndPlays) {
   }
 }
 
+// In a pool, worker 1 answers for every worker: with sixteen links the chance
+// that the kernel gives them all to one worker is 2^-15.
+TEST_F(OperatorView, InAPoolStatusAndMetricsCoverEveryWorker) {
+  serveWithMetrics({"--workers", "2", "--max-callers-per-address", "64"});
+  ASSERT_TRUE(host_->waitForLog("with 2 workers")) << host_->log();
+  std::vector<std::unique_ptr<TestTerminal>> links;
+  for (int k = 0; k < 16; ++k) {
+    links.push_back(std::make_unique<TestTerminal>(host_->port()));
+    ASSERT_TRUE(links.back()->up());
+  }
+  ASSERT_TRUE(host_->waitForLog("worker=2 msg=\"caller")) << host_->log();
+  std::string pool = status();
+  EXPECT_NE(pool.find("workers 2\n"), std::string::npos) << pool;
+  EXPECT_NE(pool.find("callers 16\n"), std::string::npos) << pool;
+  EXPECT_NE(pool.find(" WORKER "), std::string::npos) << pool;
+  std::string page = metricsPage();
+  const double first = sample(page, "drawmaster_callers_connected{worker=\"1\"}");
+  const double second = sample(page, "drawmaster_callers_connected{worker=\"2\"}");
+  EXPECT_GT(first, 0) << page;
+  EXPECT_GT(second, 0) << page;
+  EXPECT_EQ(first + second, 16) << page;
+}
+
 TEST_F(OperatorView, BoundsHitAreCountedByTheirSetting) {
   serveWithMetrics({"--login-attempts", "1", "--max-callers-per-address", "1"});
   {
