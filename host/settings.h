@@ -24,9 +24,9 @@ struct Settings {
   int loginAttempts = 5;  // refusals before the link is closed
   int maxCallers = 0;     // links at once; 0: as many as the descriptor limit allows
   int maxCallersPerAddress = 16;
-  int maxCallersLoggingIn = 512;  // links not yet logged in
-  int maxLoginFrame = 4096;       // bytes of a frame body before login (Hello, Login)
-  int maxQueuedOutput = 2 << 20;  // bytes queued for one caller
+  int maxCallersLoggingIn = 512;      // links not yet logged in
+  int maxLoginFrame = 4096;           // bytes of a frame body before login (Hello, Login)
+  int maxQueuedOutput = 2 << 20;      // bytes queued for one caller
   int journalSegmentSize = 16 << 20;  // bytes of results journal before it is kept as a segment
   std::chrono::milliseconds writeTimeout{30000};
   int hashThreads = 0;                            // password checks at once; 0: this process's share of the cores
