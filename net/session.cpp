@@ -269,8 +269,7 @@ void Session::finish(CloseCause cause, const std::string& reason) {
 void Session::finishSoon(CloseCause cause, std::string reason) {
   if (stopped_) return;
   stopped_ = true;
-  output_.clear();
-  queuedBytes_ = 0;
+  // The output stays until the close: a write in flight still reads it.
   SlicedWork::of(ioContextOf(link_)).push([self = shared_from_this(), info = CloseInfo{cause, std::move(reason)}] {
     self->release(info);
   });
