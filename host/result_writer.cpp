@@ -1,11 +1,8 @@
 #include "host/result_writer.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 
 #include "common/top_ten_lock.h"
 #include "common/top_ten_table.h"
@@ -133,7 +130,7 @@ void ResultWriter::commitShared(const std::vector<ResultRecord>& batch) {
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(kSharedRetryMaxMs));
   }
-  maybeDieAt("after-journal-sync");
+  dieHereIfAsked("after-journal-sync");
   for (const ResultRecord& r : batch) {
     const std::string score = std::to_string(r.score);
     logLine("result recorded: " + r.handle + " " + score + " (the host keeping the table enters it)",

@@ -200,7 +200,6 @@ int serveOne(const Settings& settings, const ServeRole& role) {
 
   auto journal = openResults(settings, dataDir, ResultJournal::Create::IfMissing, error);
   if (!journal) return fail(error);
-  journal->setSegmentBytes(static_cast<std::uint64_t>(settings.journalSegmentSize));
   const std::string tablePath = dataDir + "/" + kTopTenFileName;
   std::unique_ptr<TopTenKeeper> keeper;
   if (storesAreShared(settings)) {

@@ -18,7 +18,9 @@ std::unique_ptr<Accounts> openAccounts(const Settings& settings, const std::stri
 std::unique_ptr<ResultStore> openResults(const Settings& settings, const std::string& dataDir,
                                          ResultJournal::Create create, std::string& error) {
   if (storesAreShared(settings)) return PgResultStore::open(settings.accountsUrl, error);
-  return ResultJournal::open(dataDir + "/" + kResultsJournalFile, create, error);
+  auto journal = ResultJournal::open(dataDir + "/" + kResultsJournalFile, create, error);
+  if (journal) journal->setSegmentBytes(static_cast<std::uint64_t>(settings.journalSegmentSize));
+  return journal;
 }
 
 }  // namespace dm::host
