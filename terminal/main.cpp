@@ -188,6 +188,12 @@ int runSession(const Attempt& attempt, const Settings& settings) {
   return status;
 }
 
+void useLoginKey(SessionOptions& o, const Settings& settings) {
+  if (!settings.keyLogin) return;
+  o.loginKeyFile = defaultLoginKeyPath();
+  o.keyHostsFile = defaultKeyHostsPath();
+}
+
 // A host that holds this terminal's key for the user needs no password, as
 // long as the key file is fit to use (else the line that says why is shown).
 bool keyWillDo(const SessionOptions& o) {
@@ -218,8 +224,7 @@ int connectCommand(const std::vector<std::string>& positional, const Settings& s
           o.hostLabel = first && !positional.empty() ? positional[0] : "";
           o.user = settings.user;
           o.rememberedLoginFile = rememberedLoginPath();
-          o.loginKeyFile = defaultLoginKeyPath();
-          o.keyHostsFile = defaultKeyHostsPath();
+          useLoginKey(o, settings);
           first = false;
           return o;
         },
@@ -232,8 +237,7 @@ int connectCommand(const std::vector<std::string>& positional, const Settings& s
   o.cacheKey = o.hostLabel;
   o.user = settings.user;
   if (o.user.empty()) return usageError("no user name: give --user NAME");
-  o.loginKeyFile = defaultLoginKeyPath();
-  o.keyHostsFile = defaultKeyHostsPath();
+  useLoginKey(o, settings);
   // The password is asked for (or read) again for each attempt: it is not kept.
   return runSession(
       [&](std::string& error) -> std::optional<SessionOptions> {

@@ -56,6 +56,10 @@ const cfg::OptionTable<Settings>& terminalOptions() {
         "also trust client bundles signed by this Ed25519 public key (64 hex digits; may be given more than "
         "once)"},
        addTrustedKey},
+      {{"key-login", "on|off",
+        "on: after a password login, register this terminal's key with the host and log in with it later, "
+        "without the password (connect; default on)"},
+       cfg::choiceValue(&S::keyLogin, std::vector<std::pair<std::string, bool>>{{"on", true}, {"off", false}})},
       {{"transport", "auto|tls", "auto: plain TCP on loopback, TLS elsewhere; tls: TLS always"},
        cfg::choiceValue(&S::transport,
                         std::vector<std::pair<std::string, net::TransportChoice>>{{"auto", net::TransportChoice::Auto},

@@ -24,6 +24,7 @@ struct Settings {
   std::string knownHostsFile;                    // default $XDG_CONFIG_HOME/drawmaster/known_hosts
   std::vector<net::SigningPublicKey> extraKeys;  // trusted besides the build's key
   net::TransportChoice transport = net::TransportChoice::Auto;
+  bool keyLogin = true;  // connect: register and use a login key
   std::chrono::milliseconds connectTimeout{10000};
   HostBounds bounds;       // what a host may make the terminal spend
   int scale = 0;           // 1 to 4; 0: from the display's density

@@ -111,6 +111,19 @@ TEST_F(LoopbackKeyLogin, ARevokedKeyIsRefusedAndThePasswordRegistersItAgain) {
   EXPECT_NE(err.find("is registered with"), std::string::npos) << err;
 }
 
+TEST_F(LoopbackKeyLogin, WithKeyLoginOffTheTerminalKeepsToThePassword) {
+  std::string err;
+  ASSERT_EQ(world.runTerminal("carol", kQuickGame, {"--key-login", "off"}, nullptr, &err), 0) << err;
+  EXPECT_FALSE(fs::exists(keyFile("carol"))) << err;
+  EXPECT_NE(keysOf("carol").find("'carol' has no login keys"), std::string::npos);
+
+  // A key registered before is not used either.
+  registerKey("carol");
+  ASSERT_EQ(world.runTerminal("carol", kQuickGame, {"--key-login", "off"}, nullptr, &err), 0) << err;
+  EXPECT_NE(err.find("logged in as carol\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("with this terminal's key"), std::string::npos) << err;
+}
+
 TEST_F(LoopbackKeyLogin, AnOlderHostGetsThePassword) {
   registerKey("carol");
   world.stopHost();
