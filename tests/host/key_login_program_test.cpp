@@ -9,23 +9,12 @@
 
 #include "net/login_key.h"
 #include "tests/host/host_program_fixture.h"
+#include "tests/host/test_login_key.h"
 
 namespace dm::host::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct TestKey {
-  TestKey() { crypto_sign_keypair(publicKey.data(), secret.data()); }
-  net::LoginSignature sign(const net::LoginChallenge& challenge, const std::string& user) const {
-    const net::Bytes statement = net::keyLoginStatement(challenge, "", user, publicKey);
-    net::LoginSignature s{};
-    crypto_sign_detached(s.data(), nullptr, statement.data(), statement.size(), secret.data());
-    return s;
-  }
-  net::LoginPublicKey publicKey{};
-  std::array<std::uint8_t, 64> secret{};
-};
 
 class KeyLogins : public HostProgram {
  protected:

@@ -17,6 +17,7 @@
 #include "tests/e2e/child_process.h"
 #include "tests/host/host_process.h"
 #include "tests/host/postgres_fixture.h"
+#include "tests/host/test_login_key.h"
 #include "tests/host/test_terminal.h"
 
 namespace dm::host::test {
@@ -190,6 +191,38 @@ TEST_F(BehindHaproxy, CallersOfBothHostsShareAccountsResultsAndTheTopTen) {
     EXPECT_EQ(host->stop(), 0) << host->log();
     EXPECT_EQ(host->log().find("Sanitizer"), std::string::npos) << host->log();
   }
+}
+
+// The relay sends consecutive links to the two hosts in turn, so the key is
+// registered on one host and signs the other's challenge: keys live with the
+// accounts in the database.
+TEST_F(BehindHaproxy, AKeyRegisteredThroughOneHostLogsInThroughTheOther) {
+  startHost(0, "a");
+  startHost(1, "b");
+  startRelay();
+  const TestKey key;
+  {
+    TestTerminal t(port_, net::TransportChoice::Auto, net::kKeyLoginVersion);
+    ASSERT_TRUE(t.up());
+    ASSERT_EQ(t.loginAsTold("alice", passwordOf("alice")).status, net::LoginStatus::Accepted);
+    t.send(net::KeyRegister{key.publicKey});
+    auto registered = t.next();
+    ASSERT_TRUE(registered && std::holds_alternative<net::KeyRegisterResult>(*registered));
+    ASSERT_EQ(std::get<net::KeyRegisterResult>(*registered).outcome, net::KeyRegistration::Added);
+  }
+  TestTerminal t(port_, net::TransportChoice::Auto, net::kKeyLoginVersion);
+  ASSERT_TRUE(t.up());
+  t.send(net::KeyLoginBegin{"alice", key.publicKey});
+  auto challenge = t.next();
+  ASSERT_TRUE(challenge && std::holds_alternative<net::KeyChallenge>(*challenge));
+  t.send(net::KeyLogin{key.sign(std::get<net::KeyChallenge>(*challenge).challenge, "alice")});
+  auto result = t.next();
+  ASSERT_TRUE(result && std::holds_alternative<net::LoginResult>(*result));
+  EXPECT_EQ(std::get<net::LoginResult>(*result).status, net::LoginStatus::Accepted);
+  const int keyHost = hosts_[0]->waitForLog(": logged in (key)") ? 0 : 1;
+  EXPECT_TRUE(hosts_[keyHost]->waitForLog("alice@127.0.0.1:")) << hosts_[keyHost]->log();
+  EXPECT_TRUE(hosts_[1 - keyHost]->waitForLog(": logged in (password)")) << "both links went to one host";
+  EXPECT_EQ(hosts_[1 - keyHost]->log().find(": logged in (key)"), std::string::npos);
 }
 
 TEST_F(BehindHaproxy, AnUnreachableDatabaseIsOneLineAndAFailedStart) {
