@@ -71,16 +71,22 @@ struct ShapeCase {
   gfx::TColor expected;
 };
 
-class ShapeTest : public ControlsTest, public ::testing::WithParamInterface<ShapeCase> {};
+class ShapeTest : public ControlsTest, public ::testing::WithParamInterface<ShapeCase> {
+ protected:
+  // The case's figure at (20, 20), 101 x 41, painted.
+  void placeShape() {
+    auto& s = form.add<Shape>();
+    s.setShape(GetParam().type);
+    s.setBrushColor(GetParam().brush);
+    s.setBounds(20, 20, 101, 41);
+    app().processPending();
+  }
+  gfx::TColor probed() { return pixel(form, 20 + GetParam().probe.x, 20 + GetParam().probe.y); }
+};
 
 TEST_P(ShapeTest, FillsAndOutlines) {
-  const auto& c = GetParam();
-  auto& s = form.add<Shape>();
-  s.setShape(c.type);
-  s.setBrushColor(c.brush);
-  s.setBounds(20, 20, 101, 41);
-  app().processPending();
-  EXPECT_EQ(pixel(form, 20 + c.probe.x, 20 + c.probe.y), c.expected);
+  placeShape();
+  EXPECT_EQ(probed(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,18 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A form leaves its own colour out under a figure that covers every pixel; where
 // a figure leaves pixels uncovered the form's new colour must show through.
-class ShapeBeneathTest : public ControlsTest, public ::testing::WithParamInterface<ShapeCase> {};
+class ShapeBeneathTest : public ShapeTest {};
 
 TEST_P(ShapeBeneathTest, TheFormsColourShowsWhereTheShapeLeavesPixels) {
-  const auto& c = GetParam();
-  auto& s = form.add<Shape>();
-  s.setShape(c.type);
-  s.setBrushColor(c.brush);
-  s.setBounds(20, 20, 101, 41);
-  app().processPending();
+  placeShape();
   form.setColor(gfx::clLime);
   app().processPending();
-  EXPECT_EQ(pixel(form, 20 + c.probe.x, 20 + c.probe.y), c.expected);
+  EXPECT_EQ(probed(), GetParam().expected);
   EXPECT_EQ(pixel(form, 19, 19), gfx::clLime);
   EXPECT_EQ(pixel(form, 121, 61), gfx::clLime);
 }
