@@ -32,7 +32,13 @@ fi
 command_group=
 stop() {
   [ -z "$command_group" ] || kill -TERM -- "-$command_group" 2>/dev/null || true
-  "${owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  # A test that ended while it held the server stopped (SIGSTOP) would leave
+  # it unable to shut down: it is let go on first, and killed if it still stays.
+  local server
+  server=$(head -n 1 "$dir/data/postmaster.pid" 2>/dev/null || true)
+  [ -z "$server" ] || kill -CONT "$server" 2>/dev/null || true
+  "${owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w -t 20 stop >/dev/null 2>&1 \
+    || { [ -z "$server" ] || kill -KILL "$server" 2>/dev/null || true; }
   rm -rf "$dir"
 }
 trap stop EXIT
