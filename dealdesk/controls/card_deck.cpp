@@ -47,13 +47,29 @@ void TCardDeck::setStretch(bool on) {
 }
 
 void TCardDeck::paint(gfx::Canvas& canvas) {
-  const gfx::Picture& picture = cardPicture(CardPictureName(value_));
+  const gfx::Picture& picture = this->picture();
   if (picture.empty()) return;
   if (stretch_) {
     canvas.stretchPicture(clientRect(), picture);
     return;
   }
   paintCorners(canvas, picture);
+}
+
+const gfx::Picture& TCardDeck::picture() const {
+  if (!picture_ || pictureValue_ != value_ || pictureStore_ != cardPictureStoreCount()) {
+    picture_ = &cardPicture(CardPictureName(value_));
+    pictureValue_ = value_;
+    pictureStore_ = cardPictureStoreCount();
+  }
+  return *picture_;
+}
+
+ui::Rect TCardDeck::beneathShown(const ui::Rect& clip) const {
+  const gfx::Picture& picture = this->picture();
+  const bool covers = !stretch_ && picture.width() >= width() && picture.height() >= height();
+  if (covers && clip.contains({0, 0})) return {0, 0, 1, 1};
+  return clientRect();
 }
 
 // The corner colour is read before anything of this paint is drawn. When the

@@ -41,12 +41,22 @@ class TCardDeck : public ui::GraphicControl {
   // Loads the picture by name and draws it: scaled over the whole control when
   // stretched, else at natural size at the top-left with the corners cut.
   void paint(gfx::Canvas& canvas) override;
+  // A picture of at least the control's size covers it; with the top-left pixel
+  // in the clip, every cut corner takes the colour beneath that one pixel, so
+  // that pixel is all that needs painting beneath. Otherwise all of it.
+  ui::Rect beneathShown(const ui::Rect& clip) const override;
 
  private:
+  // The picture of the current value, looked up by name again only when the
+  // value or the picture store changed since the last look-up.
+  const gfx::Picture& picture() const;
   void paintCorners(gfx::Canvas& canvas, const gfx::Picture& picture);
 
   cdCardDeck value_ = 0;
   bool stretch_ = false;
+  mutable const gfx::Picture* picture_ = nullptr;
+  mutable cdCardDeck pictureValue_ = 0;
+  mutable unsigned pictureStore_ = 0;
 };
 
 }  // namespace dm

@@ -30,11 +30,16 @@ std::string upperCase(std::string_view name) {
   return key;
 }
 
+unsigned storesSet = 0;
+
 }  // namespace
 
 void setCardPictureStore(res::Resources replacement) {
   store() = {replacement.empty() ? res::moduleResources(&kModuleAnchor) : std::move(replacement), {}};
+  ++storesSet;
 }
+
+unsigned cardPictureStoreCount() { return storesSet; }
 
 const gfx::Picture& cardPicture(std::string_view name) {
   static const gfx::Picture none;

@@ -22,6 +22,10 @@ void setCardPictureStore(res::Resources store);
 // does not decode. The reference holds until the store is replaced.
 const gfx::Picture& cardPicture(std::string_view name);
 
+// Counts the stores set so far: a picture found under one count stays valid and
+// unchanged while the count stays the same.
+unsigned cardPictureStoreCount();
+
 }  // namespace dm
 
 #endif

@@ -114,7 +114,7 @@ void TForm1::SetConnectionState(uint16_t state) { ConnectionState = state; }
 
 void TForm1::showNow(ui::Control& control) {
   if (visible()) {
-    paintNow(control.formRect());
+    paintNow(control.formRect().intersected(dirtyRect()));
   }
 }
 

@@ -129,8 +129,8 @@ class TForm1 : public ui::Form, public THandView {
   void createFan();
   void createButtons();
   TCardDeck* addCard(const char* name, int left, int top, TCardValue value);
-  // Draws a control's rectangle now: the controller may block the thread on a
-  // waited sound right after changing it.
+  // Draws now what a change left to draw of a control's rectangle: the
+  // controller may block the thread on a waited sound right after changing it.
   void showNow(ui::Control& control);
 
   THandController controller_;

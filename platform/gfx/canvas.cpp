@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gfx/line_walk.h"
+#include "platform/gfx/pixel_rows.h"
 
 namespace dm::gfx {
 
@@ -80,7 +81,8 @@ void Canvas::clipTo(const Rect& r) { clip_ = clip_.intersected(toSurface(r)); }
 
 void Canvas::fillSurface(const Rect& surfaceRect, Pixel p) {
   const Rect r = surfaceRect.intersected(clip_);
-  for (int y = r.top; y < r.bottom; ++y) std::fill(row(y) + r.left, row(y) + r.right, p);
+  if (r.empty()) return;
+  detail::fillRows(row(r.top) + r.left, stride_, static_cast<std::size_t>(r.width()), r.height(), p);
 }
 
 void Canvas::plot(int sx, int sy, Pixel p) {
@@ -122,6 +124,14 @@ void Canvas::line(Point p, Point q, TColor color) {
 }
 
 void Canvas::polyline(std::span<const Point> points, TColor color) {
+  if (points.size() < 2) return;
+  // A polyline wholly outside the clip (a panel's bevel beside a repainted card)
+  // costs one box test instead of a clipped line per segment.
+  Rect box{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
+  for (const Point& p : points)
+    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1),
+           std::max(box.bottom, p.y + 1)};
+  if (toSurface(box).intersected(clip_).empty()) return;
   for (std::size_t i = 1; i < points.size(); ++i) line(points[i - 1], points[i], color);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/picture.h"
+#include "platform/gfx/text_stamp.h"
 
 namespace dm::gfx {
 
@@ -95,6 +96,10 @@ class Canvas {
   // As drawPicture with `source`, leaving out pixels of colour `key` (a direct
   // colour; olive 128,128,0 for the button glyphs).
   void drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key);
+  // Part `sourceRect` of another surface (its origin and clip ignored) at natural
+  // size, e.g. a back buffer onto the surface a window shows; `source` is
+  // another canvas than this one.
+  void drawCanvas(Point at, const Canvas& source, const Rect& sourceRect);
 
   // --- text ----------------------------------------------------------------------
   // One line with its cell's top-left at `at` (baseline at at.y + font.ascent()),
@@ -102,6 +107,10 @@ class Canvas {
   // `background` first.
   void textOut(Point at, std::string_view text, const Font& font, TextBackground mode = TextBackground::Transparent,
                TColor background = clNone);
+  // As textOut without background, the same pixels; where the line's ink falls
+  // wholly inside the clip on one plain colour, drawn from `stamp`'s copy once
+  // the stamp has seen the same line and colours before.
+  void textOut(Point at, std::string_view text, const Font& font, TextStamp& stamp);
   // As textOut, clipped to `clip`; Opaque fills all of `clip` with `background`
   // first (the classic clipped-and-opaque text call).
   void textRect(const Rect& clip, Point at, std::string_view text, const Font& font,
@@ -126,6 +135,7 @@ class Canvas {
   void fillSurface(const Rect& surfaceRect, Pixel p);
   void plot(int sx, int sy, Pixel p);
   void drawGlyphs(Point at, std::string_view text, const Font& font, Pixel ink);
+  bool plainUnder(const Rect& surfaceRect, Pixel colour) const;
 
   std::vector<Pixel> own_;
   Pixel* pixels_ = nullptr;

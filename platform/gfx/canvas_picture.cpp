@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/pixel_rows.h"
 
 namespace dm::gfx {
 
@@ -9,6 +10,10 @@ void Canvas::drawPicture(Point at, const Picture& picture) { drawPicture(at, pic
 
 void Canvas::drawPicture(Point at, const Picture& picture, const Rect& source) {
   blit(at, {picture.data(), picture.width(), picture.height(), picture.width()}, source, std::nullopt);
+}
+
+void Canvas::drawCanvas(Point at, const Canvas& source, const Rect& sourceRect) {
+  blit(at, {source.pixels(), source.width(), source.height(), source.stride()}, sourceRect, std::nullopt);
 }
 
 void Canvas::drawTransparent(Point at, const Picture& picture, const Rect& source, TColor key) {
@@ -22,15 +27,19 @@ void Canvas::blit(Point at, const Source& from, const Rect& source, std::optiona
   const Rect dest = Rect::sized(at.x + origin_.x + (src.left - source.left), at.y + origin_.y + (src.top - source.top),
                                 src.width(), src.height());
   const Rect vis = dest.intersected(clip_);
+  if (vis.empty()) return;
   const auto n = static_cast<std::size_t>(vis.width());
+  auto sourceRow = [&](int y) {
+    return from.pixels + static_cast<std::ptrdiff_t>(src.top + (y - dest.top)) * from.stride + src.left +
+           (vis.left - dest.left);
+  };
+  if (!key) {
+    detail::copyRows(row(vis.top) + vis.left, stride_, sourceRow(vis.top), from.stride, n, vis.height());
+    return;
+  }
   for (int y = vis.top; y < vis.bottom; ++y) {
-    const Pixel* in = from.pixels + static_cast<std::ptrdiff_t>(src.top + (y - dest.top)) * from.stride + src.left +
-                      (vis.left - dest.left);
+    const Pixel* in = sourceRow(y);
     Pixel* out = row(y) + vis.left;
-    if (!key) {
-      std::memmove(out, in, sizeof(Pixel) * n);
-      continue;
-    }
     for (std::size_t i = 0; i < n; ++i)
       if ((in[i] & 0xFFFFFF) != (*key & 0xFFFFFF)) out[i] = in[i];
   }

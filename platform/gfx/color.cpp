@@ -47,11 +47,10 @@ std::optional<TColor> resolveColor(TColor color) {
   return table[static_cast<std::size_t>(-color - 1)];
 }
 
-std::optional<Pixel> toPixel(TColor color) {
-  auto direct = resolveColor(color);
+std::optional<Pixel> systemPixel(TColor color) {
+  const auto direct = resolveColor(color);
   if (!direct) return std::nullopt;
-  auto c = static_cast<std::uint32_t>(*direct);
-  return pixelOf(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16));
+  return toPixel(*direct);
 }
 
 TColor systemColor(int index) {

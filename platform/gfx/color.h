@@ -74,9 +74,6 @@ constexpr TColor clInvalid = INT32_MIN;
 // other value above $00FFFFFF.
 std::optional<TColor> resolveColor(TColor color);
 
-// resolveColor as a surface pixel with alpha 0xFF.
-std::optional<Pixel> toPixel(TColor color);
-
 // The direct colour of a surface pixel (alpha dropped).
 constexpr TColor fromPixel(Pixel p) {
   return rgb(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p));
@@ -84,6 +81,17 @@ constexpr TColor fromPixel(Pixel p) {
 
 constexpr Pixel pixelOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return 0xFF000000u | (Pixel{r} << 16) | (Pixel{g} << 8) | Pixel{b};
+}
+
+// resolveColor as a surface pixel with alpha 0xFF. Direct colours, what most
+// drawing uses, are converted here without a call; systemPixel looks a system
+// colour (a negative value) up in the live table.
+std::optional<Pixel> systemPixel(TColor color);
+inline std::optional<Pixel> toPixel(TColor color) {
+  if (color < 0) return systemPixel(color);
+  if (color > 0xFFFFFF) return std::nullopt;
+  const auto c = static_cast<std::uint32_t>(color);
+  return pixelOf(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16));
 }
 
 // The live system-colour table (UI thread only). `index` is 0..systemColorCount-1,

@@ -9,6 +9,13 @@ int Font::textWidth(std::string_view text) const {
   return face ? face->textWidth(text) : 0;
 }
 
+Rect Font::inkBounds(std::string_view text) const {
+  Rect ink;
+  int reach = 0;
+  if (auto* face = detail::sizedFace(*this)) detail::measureInk(*face, text, ink, reach);
+  return ink;
+}
+
 int Font::textHeight() const {
   auto* face = detail::sizedFace(*this);
   return face ? face->ascent() + face->descent() : 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/gfx/color.h"
+#include "platform/gfx/geometry.h"
 
 namespace dm::gfx {
 
@@ -31,6 +32,9 @@ struct Font {
 
   // Width in pixels of `text` on one line (line breaks are ordinary glyphs).
   int textWidth(std::string_view text) const;
+  // Where drawing `text` with its cell's top-left at (0, 0) puts ink (glyphs may
+  // reach past the cell); empty when it puts none.
+  Rect inkBounds(std::string_view text) const;
   // Height of a line: ascent + descent of the resolved face at this size.
   int textHeight() const;
   // Pixels from the top of a line to its baseline.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,6 +152,22 @@ const Glyph& SizedFace::glyph(unsigned char code) {
     }
   }
   return *slot;
+}
+
+void measureInk(SizedFace& face, std::string_view text, Rect& ink, int& reach) {
+  ink = {};
+  reach = INT_MIN;
+  int pen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const Glyph& g = face.glyph(static_cast<unsigned char>(text[i]));
+    const Rect box = Rect::sized(pen + g.left, face.ascent() - g.top, g.width, g.rows);
+    if (!box.empty())
+      ink = ink.empty() ? box
+                        : Rect{std::min(ink.left, box.left), std::min(ink.top, box.top), std::max(ink.right, box.right),
+                               std::max(ink.bottom, box.bottom)};
+    pen += g.advance;
+    if (i + 1 < text.size()) reach = std::max(reach, pen);
+  }
 }
 
 int SizedFace::textWidth(std::string_view text) {

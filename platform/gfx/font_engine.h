@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/font.h"
+#include "platform/gfx/geometry.h"
 
 namespace dm::gfx::detail {
 
@@ -44,6 +45,10 @@ class SizedFace {
   std::string family_;
   std::array<std::unique_ptr<Glyph>, 256> glyphs_;
 };
+
+// Where `text` puts ink with its cell's top-left at (0, 0) (empty: none), and
+// the farthest pen position before its last glyph (INT_MIN for one glyph or none).
+void measureInk(SizedFace& face, std::string_view text, Rect& ink, int& reach);
 
 // The cached face for a font's name, style and height; nullptr when no face can
 // be found at all. The pointer stays valid until the process ends.

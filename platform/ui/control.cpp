@@ -139,6 +139,13 @@ void Control::invalidate() {
   if (showing()) invalidateArea();
 }
 
+void Control::invalidate(const Rect& part) {
+  if (!showing()) return;
+  const Rect r = part.intersected(clientRect());
+  Form* f = form();
+  f->invalidateRect(this == f ? r : r.translated(formRect().left, formRect().top));
+}
+
 void Control::invalidateArea() {
   Form* f = form();
   if (!f || this == f) {

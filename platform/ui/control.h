@@ -95,6 +95,8 @@ class Control {
 
   // Schedules a repaint: the control's rectangle is painted on the next paint pass.
   void invalidate();
+  // Schedules a repaint of `part` (the control's own coordinates) only.
+  void invalidate(const Rect& part);
   // Repaints at once: what lies beneath the control, the control and what overlaps
   // it are drawn again and presented before the call returns.
   void repaint();
@@ -106,6 +108,14 @@ class Control {
   // Whether paint covers every pixel of the control's rectangle with a colour of
   // its own, so nothing beneath it needs painting first.
   virtual bool opaque() const { return false; }
+  // The part of the control (its own coordinates) where a paint clipped to
+  // `clip` lets what lies beneath show or reads it; a repaint of the control
+  // alone draws what lies beneath only there. None for an opaque control, all
+  // of it otherwise.
+  virtual Rect beneathShown(const Rect& clip) const {
+    (void)clip;
+    return opaque() ? Rect{} : clientRect();
+  }
 
   // Whether a point (local) belongs to the control for mouse input.
   virtual bool hitTest(Point local) const { return clientRect().contains(local); }

@@ -56,10 +56,13 @@ std::string stripAccel(std::string_view text) {
 
 int accelWidth(std::string_view text, const gfx::Font& font) { return font.textWidth(stripAccel(text)); }
 
-void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font) {
+void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font, gfx::TextStamp* stamp) {
   std::size_t u;
   const std::string plain = parseAccel(text, u);
-  c.textOut(at, plain, font);
+  if (stamp)
+    c.textOut(at, plain, font, *stamp);
+  else
+    c.textOut(at, plain, font);
   if (u == std::string::npos) return;
   const int x = at.x + font.textWidth(std::string_view(plain).substr(0, u));
   const int w = font.textWidth(std::string_view(plain).substr(u, 1));

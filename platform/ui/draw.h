@@ -21,7 +21,9 @@ void focusRect(gfx::Canvas& c, const Rect& r);
 // Caption text with "&" accelerators: "&x" draws x underlined, "&&" one "&".
 std::string stripAccel(std::string_view text);
 int accelWidth(std::string_view text, const gfx::Font& font);
-void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font);
+// With a stamp, the line is drawn through it (Canvas::textOut), the same pixels.
+void accelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font,
+               gfx::TextStamp* stamp = nullptr);
 // The greyed look of disabled text: highlight one pixel down-right, shadow on top.
 void greyedAccelText(gfx::Canvas& c, gfx::Point at, std::string_view text, const gfx::Font& font);
 

@@ -37,6 +37,10 @@ Control* hit(WinControl& w, Point local) {
   return &w;
 }
 
+// Whether a child meets the part being painted; those outside it are passed
+// over before any canvas work.
+bool meets(const Control& c, const Rect& clip) { return c.visible() && !c.boundsRect().intersected(clip).empty(); }
+
 void collectTabStops(const WinControl& w, std::vector<WinControl*>& out) {
   std::vector<WinControl*> list;
   for (const auto& c : w.children())
@@ -231,9 +235,32 @@ void Form::paintNow(const Rect& rect) {
   gfx::Canvas& c = *buffer_;
   c.save();
   c.clipTo(r);
-  for (const Rect& part : uncoveredParts(r)) c.fillRect(part, color());
-  paint(c);
-  paintChildren(*this, c);
+  // The children the part meets, in creation order: all that this paint visits.
+  meeting_.clear();
+  for (const auto& child : children())
+    if (meets(*child, r)) meeting_.push_back(child.get());
+  // Beneath a windowless control that covers the whole part, only what it lets show.
+  std::size_t cover = meeting_.size();
+  for (std::size_t i = meeting_.size(); i-- > 0;)
+    if (!meeting_[i]->isWindowed() && meeting_[i]->boundsRect().intersected(r) == r) {
+      cover = i;
+      break;
+    }
+  {
+    gfx::CanvasSaver beneath(c);
+    if (cover < meeting_.size()) {
+      const Control& top = *meeting_[cover];
+      c.clipTo(top.beneathShown(r.translated(-top.left(), -top.top())).translated(top.left(), top.top()));
+    }
+    for (const Rect& part : uncoveredParts(c.clipRect())) c.fillRect(part, color());
+    paint(c);
+    for (std::size_t i = 0; i < cover; ++i)
+      if (!meeting_[i]->isWindowed() && meets(*meeting_[i], c.clipRect())) paintControl(*meeting_[i], c);
+  }
+  for (std::size_t i = cover; i < meeting_.size(); ++i)
+    if (!meeting_[i]->isWindowed()) paintControl(*meeting_[i], c);
+  for (Control* child : meeting_)
+    if (child->isWindowed()) paintControl(*child, c);
   c.restore();
   c.checkBalanced();
   painting_ = false;
@@ -244,8 +271,8 @@ void Form::paintNow(const Rect& rect) {
 // The form's colour shows only where no opaque windowless child lies over it.
 std::vector<Rect> Form::uncoveredParts(const Rect& rect) const {
   std::vector<Rect> parts{rect}, rest;
-  for (const auto& child : children()) {
-    if (child->isWindowed() || !child->visible() || !child->opaque()) continue;
+  for (const Control* child : meeting_) {
+    if (child->isWindowed() || child->boundsRect().intersected(rect).empty() || !child->opaque()) continue;
     rest.clear();
     for (const Rect& part : parts) subtract(part, child->boundsRect(), rest);
     parts.swap(rest);
@@ -256,10 +283,11 @@ std::vector<Rect> Form::uncoveredParts(const Rect& rect) const {
 
 // Windowless children first, in creation order, then the windowed ones above them.
 void Form::paintChildren(WinControl& parent, gfx::Canvas& canvas) {
+  const Rect clip = canvas.clipRect();
   for (const auto& c : parent.children())
-    if (!c->isWindowed() && c->visible()) paintControl(*c, canvas);
+    if (meets(*c, clip) && !c->isWindowed()) paintControl(*c, canvas);
   for (const auto& c : parent.children())
-    if (c->isWindowed() && c->visible()) paintControl(*c, canvas);
+    if (meets(*c, clip) && c->isWindowed()) paintControl(*c, canvas);
 }
 
 void Form::paintControl(Control& control, gfx::Canvas& canvas) {

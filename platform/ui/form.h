@@ -161,6 +161,7 @@ class Form : public WinControl {
   bool painting_ = false;
   std::vector<Control**> watches_;  // pointers that forgetControl() clears
   std::vector<Button*> buttons_;    // in the order they came into the form
+  std::vector<Control*> meeting_;   // the children the paint in progress meets
   std::unique_ptr<gfx::Canvas> buffer_;
   std::unique_ptr<NativeWindow> native_;
   friend class ControlWatch;

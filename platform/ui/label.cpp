@@ -1,5 +1,8 @@
 #include "platform/ui/label.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/ui/draw.h"
 
 namespace dm::ui {
@@ -8,9 +11,37 @@ Label::Label() { setBounds(0, 0, 65, 17); }
 
 void Label::setCaption(std::string caption) {
   if (caption == caption_) return;
-  caption_ = std::move(caption);
+  const std::string old = std::exchange(caption_, std::move(caption));
+  const Rect before = boundsRect();
   adjustSize();
-  invalidate();
+  // A label that moved or grew was scheduled in both places already.
+  if (boundsRect() == before) invalidate(changedPart(old));
+}
+
+// Where the caption's pixels can differ from those of `old`: a plain caption
+// that starts at the same place keeps its first characters where they were, so
+// only the ink of what follows them, old and new, is drawn again.
+Rect Label::changedPart(const std::string& old) const {
+  const bool accel = old.find('&') != std::string::npos || caption_.find('&') != std::string::npos;
+  if (accel || !effectivelyEnabled()) return clientRect();
+  const gfx::Font& f = font();
+  const int x = gfx::alignedLeft(clientRect(), f.textWidth(caption_), textAlign(alignment_));
+  if (x != gfx::alignedLeft(clientRect(), f.textWidth(old), textAlign(alignment_))) return clientRect();
+  const auto same = static_cast<std::size_t>(
+      std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), caption_.size())),
+                    caption_.begin())
+          .first -
+      old.begin());
+  const int pen = x + f.textWidth(std::string_view(caption_).substr(0, same)), y = textTop();
+  return unite(f.inkBounds(std::string_view(old).substr(same)).translated(pen, y),
+               f.inkBounds(std::string_view(caption_).substr(same)).translated(pen, y));
+}
+
+int Label::textTop() const {
+  const int th = font().textHeight();
+  if (layout_ == TextLayout::tlCenter) return (height() - th) / 2;
+  if (layout_ == TextLayout::tlBottom) return height() - th;
+  return 0;
 }
 
 void Label::setAlignment(Alignment a) { change(alignment_, a); }
@@ -43,13 +74,10 @@ void Label::paint(gfx::Canvas& canvas) {
   if (!transparent_) canvas.fillRect(clientRect(), color());
   const gfx::Font& f = font();
   const int tw = draw::accelWidth(caption_, f);
-  const int th = f.textHeight();
   const int x = gfx::alignedLeft(clientRect(), tw, textAlign(alignment_));
-  int y = 0;
-  if (layout_ == TextLayout::tlCenter) y = (height() - th) / 2;
-  if (layout_ == TextLayout::tlBottom) y = height() - th;
+  const int y = textTop();
   if (effectivelyEnabled())
-    draw::accelText(canvas, {x, y}, caption_, f);
+    draw::accelText(canvas, {x, y}, caption_, f, &stamp_);
   else
     draw::greyedAccelText(canvas, {x, y}, caption_, f);
 }

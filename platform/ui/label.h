@@ -34,12 +34,15 @@ class Label : public GraphicControl {
 
  private:
   void adjustSize();
+  Rect changedPart(const std::string& old) const;
+  int textTop() const;
 
   std::string caption_;
   Alignment alignment_ = Alignment::taLeftJustify;
   TextLayout layout_ = TextLayout::tlTop;
   bool autoSize_ = true;
   bool transparent_ = false;
+  gfx::TextStamp stamp_;  // the caption as last drawn, for the next paint
 };
 
 }  // namespace dm::ui

@@ -29,10 +29,8 @@ void HeadlessWindow::setGeometry(const Rect& screen) {
 void HeadlessWindow::present(const gfx::Canvas& surface, const Rect& rect) {
   const Rect r = rect.intersected(
       {0, 0, std::min(surface.width(), screen_.width()), std::min(surface.height(), screen_.height())});
-  for (int y = r.top; y < r.bottom; ++y)
-    std::memcpy(screen_.pixels() + y * screen_.stride() + r.left, surface.pixels() + y * surface.stride() + r.left,
-                sizeof(gfx::Pixel) * r.width());
   ++presents_;
+  screen_.drawCanvas({r.left, r.top}, surface, r);
 }
 
 HeadlessBackend::HeadlessBackend(bool realClock) {

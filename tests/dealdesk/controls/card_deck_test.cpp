@@ -250,6 +250,51 @@ TEST_F(CardDeckTest, ReplacingTheStoreShowsItsPictures) {
   EXPECT_EQ(form.at(35, 48), gfx::clLime);
 }
 
+// Beneath a card only its top-left pixel needs painting when the paint reaches
+// that pixel and the picture covers the control; all of it otherwise.
+TEST_F(CardDeckTest, OnlyTheTopLeftPixelBeneathACoveringCardIsNeeded) {
+  setCardPictureStore(storeOf({{"CDACEOFSPADES", solid(gfx::clRed)}}));
+  const ui::Rect all{0, 0, 71, 96}, topLeft{0, 0, 1, 1};
+  const struct {
+    const char* what;
+    int value;
+    int width, height;
+    bool stretch;
+    ui::Rect clip, want;
+  } cases[] = {
+      {"whole card", 1, 71, 96, false, all, topLeft},
+      {"part with the top-left pixel", 1, 71, 96, false, {0, 0, 10, 10}, topLeft},
+      {"lower part", 1, 71, 96, false, {0, 50, 71, 96}, all},
+      {"no such picture", 2, 71, 96, false, all, all},
+      {"control wider than the picture", 1, 80, 96, false, all, {0, 0, 80, 96}},
+      {"stretched", 1, 71, 96, true, all, all},
+  };
+  TestForm form(100, 120, kFelt);
+  for (const auto& c : cases) {
+    auto& card = form.add<TCardDeck>();
+    card.setValue(static_cast<cdCardDeck>(c.value));
+    card.setStretch(c.stretch);
+    card.setBounds(0, 0, c.width, c.height);
+    EXPECT_EQ(card.beneathShown(c.clip), c.want) << c.what;
+  }
+}
+
+// A card repainted over a surface whose colour changed meanwhile takes the new
+// colour at its corners, as a repaint of everything would give it.
+TEST_F(CardDeckTest, RepaintAfterTheSurfaceChangedShowsTheNewColourAtTheCorners) {
+  setCardPictureStore(storeOf({{"CDACEOFSPADES", solid(gfx::clRed)}, {"CD2OFSPADES", solid(gfx::clLime)}}));
+  TestForm form(100, 120, kFelt);
+  auto& card = form.add<TCardDeck>();
+  card.setBounds(10, 10, 71, 96);
+  form.settle();
+  form.setColor(gfx::clNavy);
+  card.setValue(2);
+  for (auto [x, y] : kCorners) EXPECT_EQ(form.at(10 + x, 10 + y), gfx::clNavy) << x << "," << y;
+  EXPECT_EQ(form.at(10 + 35, 10 + 48), gfx::clLime);
+  form.settle();
+  for (auto [x, y] : kCorners) EXPECT_EQ(form.at(10 + x, 10 + y), gfx::clNavy) << x << "," << y;
+}
+
 // When only the lower part of a card is redrawn the top-left pixel cannot be
 // read; the lower corners then keep what lies beneath, never the picture's
 // own corner pixels.

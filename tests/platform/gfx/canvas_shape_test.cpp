@@ -145,6 +145,27 @@ TEST(CanvasPolyline, LastPointStaysUndrawn) {
   EXPECT_EQ(canvas.pixel(1, 1), clBlack);
 }
 
+// A clipped polyline draws exactly the unclipped one's pixels inside the clip,
+// whether it crosses the clip, lies inside it or misses it.
+TEST(CanvasPolyline, ClippedPolylineMatchesTheUnclippedOneInsideTheClip) {
+  const std::vector<Point> ring = {{2, 17}, {2, 2}, {17, 2}, {17, 17}, {2, 17}};
+  const Rect clips[] = {{0, 0, 20, 20},   {5, 0, 12, 20}, {0, 10, 20, 11},
+                        {16, 16, 20, 20}, {6, 6, 12, 12}, {18, 0, 20, 20}};
+  Canvas whole(20, 20);
+  whole.polyline(ring, clWhite);
+  for (const Rect& clip : clips) {
+    Canvas clipped(20, 20);
+    clipped.clipTo(clip);
+    clipped.polyline(ring, clWhite);
+    const Picture got = clipped.toPicture();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const TColor want = clip.contains({x, y}) ? whole.pixel(x, y) : clBlack;
+        ASSERT_EQ(got.colorAt(x, y), want) << x << "," << y << " clip " << clip.left << "," << clip.top;
+      }
+  }
+}
+
 TEST(CanvasRoundRect, CornersCutEdgesAndInsideFilled) {
   Canvas canvas(12, 8);
   canvas.fillRect({0, 0, 12, 8}, clSilver);

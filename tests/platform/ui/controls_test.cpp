@@ -52,6 +52,46 @@ TEST_F(ControlsTest, AFixedSizeLabelCentresItsTextOnItsColour) {
   EXPECT_EQ(pixel(form, 110, 10), gfx::clWhite);
 }
 
+// A new caption schedules only the part whose pixels can change, and painting
+// that part leaves the pixels a fresh paint of the label with that caption has.
+TEST_F(ControlsTest, ANewCaptionRepaintsOnlyWhatChangedWithTheSamePixels) {
+  const struct {
+    const char* from;
+    const char* to;
+    Alignment align;
+    bool inPart;
+  } cases[] = {
+      {"201", "202", Alignment::taCenter, true},        {"1990", "2000", Alignment::taLeftJustify, true},
+      {"Hold", "Hole", Alignment::taLeftJustify, true}, {"Flush", "Fl", Alignment::taLeftJustify, true},
+      {"99", "100", Alignment::taCenter, false},        {"&Ok", "&On", Alignment::taLeftJustify, false},
+      {"120", "130", Alignment::taRightJustify, true},  {"abc", "abcd", Alignment::taRightJustify, false},
+  };
+  const gfx::Font font{"Arial", gfx::FontStyle::Bold, 16, gfx::clRed};
+  auto labelOn = [&](Form& f, const char* caption, Alignment align) -> Label& {
+    auto& label = f.add<Label>();
+    label.setAutoSize(false);
+    label.setBounds(10, 10, 84, 19);
+    label.setColor(gfx::clBlack);
+    label.setFont(font);
+    label.setAlignment(align);
+    label.setCaption(caption);
+    return label;
+  };
+  for (const auto& c : cases) {
+    TestForm changed(120, 40, gfx::clWhite), fresh(120, 40, gfx::clWhite);
+    Label& label = labelOn(changed, c.from, c.align);
+    labelOn(fresh, c.to, c.align);
+    app().processPending();
+    label.setCaption(c.to);
+    const Rect part = changed.dirtyRect();
+    EXPECT_EQ(part.intersected(label.boundsRect()), part) << c.from << " -> " << c.to;
+    EXPECT_FALSE(part.empty()) << c.from << " -> " << c.to;
+    EXPECT_EQ(part != label.boundsRect(), c.inPart) << c.from << " -> " << c.to;
+    app().processPending();
+    EXPECT_TRUE(changed.surface().toPicture() == fresh.surface().toPicture()) << c.from << " -> " << c.to;
+  }
+}
+
 TEST_F(ControlsTest, ATransparentLabelLeavesWhatIsBeneath) {
   auto& under = form.add<Probe>(gfx::clLime);
   under.setBounds(0, 0, 100, 50);

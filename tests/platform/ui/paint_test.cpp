@@ -244,5 +244,58 @@ TEST_F(PaintTest, TheFormsColourIsPaintedAroundOpaqueControlsOnly) {
   for (const auto& [at, colour] : probes) EXPECT_EQ(pixel(form, at.x, at.y), colour) << at.x << "," << at.y;
 }
 
+// Notes the part it was last asked to paint; its colour changes without a repaint.
+class ClipProbe : public GraphicControl {
+ public:
+  explicit ClipProbe(gfx::TColor fill) : fill(fill) {}
+  void paint(gfx::Canvas& c) override {
+    painted = c.clipRect();
+    c.fillRect(clientRect(), fill);
+  }
+  gfx::TColor fill;
+  Rect painted;
+};
+
+// Covers its rectangle with its own colour but takes its top-left pixel from
+// what lies beneath it, as a card with cut corners does.
+class TopLeftReader : public GraphicControl {
+ public:
+  void paint(gfx::Canvas& c) override {
+    beneath = c.pixel(0, 0);
+    c.fillRect(clientRect(), gfx::clLime);
+    c.setPixel(0, 0, beneath);
+  }
+  Rect beneathShown(const Rect& clip) const override { return clip.contains({0, 0}) ? Rect{0, 0, 1, 1} : clientRect(); }
+  gfx::TColor beneath = gfx::clInvalid;
+};
+
+// Repainting a control that covers its rectangle draws beneath it only the part
+// it shows or reads, and that part afresh; a repaint that leaves the pixel out
+// draws all of what lies beneath the part again.
+TEST_F(PaintTest, BeneathACoveringControlOnlyWhatItShowsIsPaintedAgain) {
+  TestForm form(60, 40, gfx::clWhite);
+  auto& under = form.add<ClipProbe>(gfx::clBlue);
+  under.setBounds(0, 0, 60, 40);
+  auto& card = form.add<TopLeftReader>();
+  card.setBounds(10, 10, 20, 20);
+  auto& over = form.add<ClipProbe>(gfx::clYellow);
+  over.setBounds(25, 10, 10, 10);
+  app().processPending();
+  under.fill = gfx::clNavy;
+  card.repaint();
+  EXPECT_EQ(under.painted, (Rect{10, 10, 11, 11}));
+  EXPECT_EQ(card.beneath, gfx::clNavy) << "the pixel it reads was painted again first";
+  EXPECT_EQ(pixel(form, 10, 10), gfx::clNavy);
+  EXPECT_EQ(pixel(form, 20, 20), gfx::clLime);
+  EXPECT_EQ(pixel(form, 26, 11), gfx::clYellow) << "what overlaps it is drawn over it again";
+  EXPECT_EQ(over.painted, (Rect{0, 0, 5, 10}));
+
+  form.paintNow({15, 15, 30, 30});
+  EXPECT_EQ(under.painted, (Rect{15, 15, 30, 30}));
+  EXPECT_EQ(pixel(form, 16, 16), gfx::clLime);
+  form.paintNow({5, 5, 30, 30});
+  EXPECT_EQ(under.painted, (Rect{5, 5, 30, 30})) << "a part wider than the control is painted whole";
+}
+
 }  // namespace
 }  // namespace dm::ui::test
