@@ -55,7 +55,10 @@ pid_t spawn(const std::vector<std::string>& args, int logFd, int readyFd) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = ::fork();
+  // vfork: the terminal has other threads by now (fonts, sound, the UI), and a
+  // fork's child can hang before its exec on a lock one of them held, or in a
+  // library's fork handler; a vfork child runs none and only makes system calls.
+  pid_t pid = ::vfork();
   if (pid == 0) execHost(argv, logFd, readyFd);
   return pid;
 }
