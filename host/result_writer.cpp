@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "common/top_ten_lock.h"
@@ -17,7 +18,7 @@ namespace {
 ResultWriter* theWriter = nullptr;
 
 // The longest pause between two tries of a commit that failed.
-constexpr int kSharedRetryMaxMs = 5000;
+constexpr int kRetryMaxMs = 5000;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -103,33 +104,18 @@ void ResultWriter::run() {
 }
 
 void ResultWriter::commit(const std::vector<ResultRecord>& batch) {
-  const TopTenFileLock lock(tablePath_);
-  std::string error;
-  const auto started = std::chrono::steady_clock::now();
-  const bool appended = store_.append(batch, error);
-  hostMetrics().journalCommit.observe(secondsSince(started));
-  if (!appended) {
-    logLine("results: " + std::to_string(batch.size()) + " results not recorded: " + error);
-    return;
-  }
-  dieHereIfAsked("after-journal-sync");
-  enterIntoTable(batch);
-  dieHereIfAsked("after-table-save");
+  retryUntilStored(batch.size(), [&](std::string& error) {
+    const TopTenFileLock lock(tablePath_);
+    if (!timedAppend(batch, error)) return false;
+    dieHereIfAsked("after-journal-sync");
+    enterIntoTable(batch);
+    dieHereIfAsked("after-table-save");
+    return true;
+  });
 }
 
 void ResultWriter::commitShared(const std::vector<ResultRecord>& batch) {
-  std::string error;
-  auto pause = std::chrono::milliseconds(100);
-  for (;;) {
-    const auto started = std::chrono::steady_clock::now();
-    const bool appended = store_.append(batch, error);
-    hostMetrics().journalCommit.observe(secondsSince(started));
-    if (appended) break;
-    logLine("results: " + std::to_string(batch.size()) + " results wait to be stored: " + error + "; trying again in " +
-            std::to_string(pause.count()) + " ms");
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(kSharedRetryMaxMs));
-  }
+  retryUntilStored(batch.size(), [&](std::string& error) { return timedAppend(batch, error); });
   dieHereIfAsked("after-journal-sync");
   for (const ResultRecord& r : batch) {
     const std::string score = std::to_string(r.score);
@@ -137,6 +123,27 @@ void ResultWriter::commitShared(const std::vector<ResultRecord>& batch) {
             {{"handle", r.handle}, {"score", score}});
     hostMetrics().resultsRecorded.add();
     resultsToday().add();
+  }
+}
+
+bool ResultWriter::timedAppend(const std::vector<ResultRecord>& batch, std::string& error) {
+  const auto started = std::chrono::steady_clock::now();
+  const bool appended = store_.append(batch, error);
+  hostMetrics().journalCommit.observe(secondsSince(started));
+  return appended;
+}
+
+// A full disk or a server that is down holds the results here, and the games
+// that made them wait for their end, rather than end as if they were recorded.
+void ResultWriter::retryUntilStored(std::size_t count, const std::function<bool(std::string&)>& attempt) {
+  auto pause = std::chrono::milliseconds(100);
+  std::string error;
+  while (!attempt(error)) {
+    logLine("results: " + std::to_string(count) + " results wait to be stored: " + error + "; trying again in " +
+            std::to_string(pause.count()) + " ms");
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(kRetryMaxMs));
+    error.clear();
   }
 }
 

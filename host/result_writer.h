@@ -31,8 +31,8 @@ class ResultWriter {
   using Post = std::function<void(std::function<void()>)>;
   // Where the results go: the data folder's journal, after which this writer
   // enters them into the table itself; or a database that several hosts
-  // share, whose table one host keeps (TopTenKeeper). There a commit that
-  // fails is tried again until it works, since the callers' InstanceEnd
+  // share, whose table one host keeps (TopTenKeeper). Either way a commit
+  // that fails is tried again until it works, since the callers' InstanceEnd
   // waits for it.
   enum class Sharing { DataFolder, Database };
   ResultWriter(ResultStore& store, std::string tablePath, Post post, Sharing sharing = Sharing::DataFolder);
@@ -48,8 +48,7 @@ class ResultWriter {
   // Queues one result; its number in this process's order.
   std::uint64_t record(std::string handle, std::int32_t score);
   std::uint64_t lastQueued() const { return queued_; }
-  // Runs `then` on the loop once result `seq` and all before it are committed
-  // (also when the commit failed: the failure is logged).
+  // Runs `then` on the loop once result `seq` and all before it are committed.
   void whenDurable(std::uint64_t seq, std::function<void()> then);
   // [io-thread] Blocks until everything queued is committed (host shutdown).
   void drain();
@@ -58,6 +57,8 @@ class ResultWriter {
   void run();
   void commit(const std::vector<ResultRecord>& batch);
   void commitShared(const std::vector<ResultRecord>& batch);
+  bool timedAppend(const std::vector<ResultRecord>& batch, std::string& error);
+  void retryUntilStored(std::size_t count, const std::function<bool(std::string&)>& attempt);
   void enterIntoTable(const std::vector<ResultRecord>& batch);
   void committed(std::uint64_t seq);
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "host/result_journal.h"
 #include "host/result_writer.h"
@@ -243,6 +245,49 @@ TEST(ResultWriterBatches, ResultsQueuedDuringACommitGoTogetherAndAreDurableInOrd
     for (auto& f : posted) f();
     EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   }
+}
+
+// A store that cannot write its first appends, as a full disk cannot.
+class FullThenFreeStore : public ResultStore {
+ public:
+  bool append(const std::vector<ResultRecord>& batch, std::string& error) override {
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      error = "No space left on device";
+      return false;
+    }
+    stored += batch.size();
+    return true;
+  }
+  bool read(const std::function<void(const ResultRecord&)>&, std::string&) override { return true; }
+
+  std::atomic<int> failuresLeft{2};
+  std::atomic<std::size_t> stored{0};
+};
+
+TEST(ResultWriterBatches, AResultThatCannotBeStoredIsTriedAgainAndOnlyThenAcknowledged) {
+  test::TempDir dir;
+  FullThenFreeStore store;
+  std::mutex postedMutex;
+  std::vector<std::function<void()>> posted;
+  std::optional<std::size_t> storedWhenTold;
+  testing::internal::CaptureStderr();
+  {
+    ResultWriter writer(store, dir.file("TOPBOARD.DAT"), [&](std::function<void()> f) {
+      std::lock_guard lock(postedMutex);
+      posted.push_back(std::move(f));
+    });
+    writer.whenDurable(writer.record("alice", 700), [&] { storedWhenTold = store.stored.load(); });
+    writer.drain();
+    std::lock_guard lock(postedMutex);
+    for (auto& f : posted) f();
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(storedWhenTold, 1u) << "the game's end was told before its result was stored";
+  EXPECT_EQ(store.failuresLeft, 0) << "given up before the store had room";
+  EXPECT_NE(log.find("results: 1 results wait to be stored: No space left on device; trying again in 100 ms"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace
