@@ -39,6 +39,11 @@ std::unique_ptr<ChildProcess> startOnDisplay(const std::vector<std::string>& arg
                                             {"XDG_CACHE_HOME", home + "/cache"},
                                             {"XDG_DATA_HOME", home + "/data"},
                                             {"XDG_RUNTIME_DIR", ""},
+                                            // A bus that is not there: with none named, SDL's D-Bus
+                                            // library forks a launcher beside the terminal's start-up
+                                            // threads, and in a sanitizer build that child can hang
+                                            // before its exec while the terminal waits on its pipe.
+                                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-session-bus"},
                                             {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}};
   for (const auto& [k, v] : extraEnv) env[k] = v;
   std::vector<std::string> argv{DM_TERMINAL_PROGRAM};
