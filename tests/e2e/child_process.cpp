@@ -128,4 +128,58 @@ bool ChildProcess::waitForLine(const std::string& wanted, std::chrono::milliseco
   }
 }
 
+namespace {
+
+std::string firstLine(const std::filesystem::path& file) {
+  auto lines = linesOf(readText(file));
+  return lines.empty() ? std::string() : lines.front();
+}
+
+// The process and its descendants, parents first.
+std::vector<pid_t> familyOf(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // stat: "PID (COMM) STATE PPID ..."; COMM may hold blanks and brackets.
+    const std::string stat = firstLine(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent) children.emplace(parent, std::stoi(name));
+  }
+  std::vector<pid_t> family{root};
+  for (std::size_t i = 0; i < family.size(); ++i) {
+    auto [from, to] = children.equal_range(family[i]);
+    for (auto it = from; it != to; ++it) family.push_back(it->second);
+  }
+  return family;
+}
+
+std::string threadsOf(pid_t pid) {
+  const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+  std::string cmdline = readText(proc / "cmdline");
+  for (char& c : cmdline) c = c == '\0' ? ' ' : c;
+  std::string text = "process " + std::to_string(pid) + ": " + cmdline + "\n";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(proc / "task", ec)) {
+    text += "  thread " + task.path().filename().string() + " " + firstLine(task.path() / "comm") + " waits in " +
+            firstLine(task.path() / "wchan") + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ChildProcess::stuckReport() const {
+  std::string text = "\n--- output\n" + out() + "--- errors\n" + err() + "--- threads\n";
+  if (pid_ > 0 && !status_) {
+    for (pid_t p : familyOf(pid_)) text += threadsOf(p);
+  }
+  return text;
+}
+
 }  // namespace dm::test

@@ -38,6 +38,9 @@ class ChildProcess {
   // Waits until the standard output holds a line equal to `line` (or starting
   // with it when `prefix`); false when the child ends or time runs out first.
   bool waitForLine(const std::string& line, std::chrono::milliseconds limit, bool prefix = false);
+  // For a failure message when it seems stuck: its output and errors, then,
+  // for it and every process it started, what each thread waits in.
+  std::string stuckReport() const;
 
  private:
   pid_t pid_ = -1;

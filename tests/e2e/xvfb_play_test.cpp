@@ -49,7 +49,7 @@ TEST(XvfbPlayTest, PlayShowsBothWindowsAndADealClickedThroughSdl) {
                            "click DealOrDraw\nadvance 1500\nsay after\npause\nquit\n";
   auto process = startOnDisplay({"play", "--script", script.string()}, display, dir.path());
   ChildProcess& play = *process;
-  ASSERT_TRUE(play.waitForLine("before", 60s)) << play.err();
+  ASSERT_TRUE(play.waitForLine("before", 60s)) << play.stuckReport();
   auto windows = windowsIn(play.out());
   ASSERT_TRUE(windows.count("terminal") && windows.count("game")) << play.out();
   const ShownWindow terminal = windows["terminal"], game = windows["game"];
@@ -117,7 +117,7 @@ TEST(XvfbPlayTest, TheWindowIsShownWhileASlowPrivateHostIsStillStarting) {
   const long long start = monotonicMs();
   auto play = startOnDisplay({"play", "--script", script.string(), "--host-program", slowHost.string()}, display,
                              dir.path(), {{"DM_REPORT_FIRST_FRAME", "1"}});
-  ASSERT_EQ(play->wait(60s), 0) << play->err();
+  ASSERT_EQ(play->wait(60s), 0) << play->stuckReport();
   const auto frames = firstFramesIn(play->err());
   ASSERT_EQ(frames.size(), 2u) << play->err();
   EXPECT_LT(frames[0] - start, kHostDelayMs) << "the terminal's window waited for the host";

@@ -53,7 +53,7 @@ TEST(XvfbTerminalTest, TheTerminalNeverCoversTheCentredGameWindow) {
     const fs::path script = dir.path() / "place.script";
     std::ofstream(script) << "wait game\nadvance 500\nprint windows\nsay placed\npause\nquit\n";
     auto terminal = startOnDisplay({"play", "--script", script.string()}, screen.display(), dir.path());
-    ASSERT_TRUE(terminal->waitForLine("placed", 60s)) << terminal->err();
+    ASSERT_TRUE(terminal->waitForLine("placed", 60s)) << terminal->stuckReport();
     auto windows = windowsIn(terminal->out());
     const gfx::Rect game = onScreen(screen.display(), windows["game"]);
     const gfx::Rect shell = onScreen(screen.display(), windows["terminal"]);
@@ -97,7 +97,7 @@ TEST(XvfbTerminalTest, AWrongPasswordIsShownInTheWindowWithRetryAndQuit) {
                                    "wait trouble\nadvance 300\nprint trouble\nprint windows\nsay shown\npause\n"
                                    "click-terminal quit\n",
                                    dir.path());
-  ASSERT_TRUE(terminal->waitForLine("shown", 60s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("shown", 60s)) << terminal->stuckReport();
   const std::string out = terminal->out();
   EXPECT_NE(out.find("trouble Wrong user name or password"), std::string::npos) << out;
   EXPECT_NE(out.find("advice The host did not accept them"), std::string::npos) << out;
@@ -127,10 +127,10 @@ TEST(XvfbTerminalTest, AHostThatDropsMidGameIsShownInTheWindow) {
                                    "wait trouble\nadvance 300\nprint trouble\nprint windows\nsay shown\npause\n"
                                    "click-terminal quit\n",
                                    dir.path());
-  ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->stuckReport();
   world.stopHost();
   terminal->tell("go");
-  ASSERT_TRUE(terminal->waitForLine("shown", 30s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("shown", 30s)) << terminal->stuckReport();
   const std::string out = terminal->out();
   EXPECT_NE(out.find("trouble The connection to the host was lost"), std::string::npos) << out;
   auto windows = windowsIn(out);
@@ -159,7 +159,7 @@ TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
          "key terminal enter\nwait game\nsay playing\nquit\n";
   // No host and no password file: as a desktop launcher starts it.
   auto terminal = startOnDisplay({"connect", "--script", script.string()}, std::getenv("DM_XVFB_DISPLAY"), dir.path());
-  ASSERT_TRUE(terminal->waitForLine("typed", 60s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("typed", 60s)) << terminal->stuckReport();
   EXPECT_NE(terminal->out().find("login " + host + " alice"), std::string::npos) << terminal->out();
   auto windows = windowsIn(terminal->out());
   ASSERT_TRUE(windows.count("terminal"));
@@ -167,7 +167,7 @@ TEST(XvfbTerminalTest, TheLoginFormRemembersHostAndUserButNeverThePassword) {
   ASSERT_FALSE(shot.empty());
   EXPECT_EQ(gfx::writePng(artefactDir() / "login-form.png", shot), std::nullopt);
   terminal->tell("go");
-  ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("playing", 60s)) << terminal->stuckReport();
   EXPECT_EQ(terminal->wait(30s), 0) << terminal->err();
   const std::string kept = readText(remembered);
   EXPECT_NE(kept.find("user = alice"), std::string::npos) << kept;
@@ -195,7 +195,7 @@ TEST(XvfbTerminalTest, ADenseScreenGetsEveryWindowAt2xWithTheMouseMappedBack) {
   std::ofstream(script) << "wait game\nadvance 500\nclick DealOrDraw\nadvance 1000\nclick CardDeck3\nadvance 500\n"
                            "print holds\nprint windows\nsay shown\npause\nquit\n";
   auto terminal = startOnDisplay({"play", "--script", script.string()}, screen.display(), dir.path());
-  ASSERT_TRUE(terminal->waitForLine("shown", 60s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("shown", 60s)) << terminal->stuckReport();
   const std::string out = terminal->out();
   EXPECT_NE(out.find("holds 00100"), std::string::npos) << "the click at 2x reached CardDeck3: " << out;
   auto windows = windowsIn(out);
@@ -253,7 +253,7 @@ TEST(XvfbTerminalTest, AHostThatAsksToWaitShowsACountdownAndIsTriedAgainByItself
   auto terminal = startOnDisplay({"connect", "127.0.0.1:" + std::to_string(host.port()), "--user", "alice",
                                   "--password-file", password.string(), "--script", script.string()},
                                  std::getenv("DM_XVFB_DISPLAY"), dir.path());
-  ASSERT_TRUE(terminal->waitForLine("waiting", 30s)) << terminal->err();
+  ASSERT_TRUE(terminal->waitForLine("waiting", 30s)) << terminal->stuckReport();
   const auto states = linesStartingWith(terminal->out(), "state The host asks to wait: trying again in ");
   ASSERT_EQ(states.size(), 1u) << terminal->out();
   auto windows = windowsIn(terminal->out());
