@@ -1,6 +1,9 @@
 #include "terminal/cache_writer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +64,11 @@ void CacheWriter::waitIdle() {
 }
 
 void CacheWriter::run(std::stop_token stop) {
+  // Background work: a batch thread at a lower priority never preempts the
+  // UI or network thread when it wakes up to write.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   std::unique_lock lock(mutex_);
   for (;;) {
     // Stopping still writes what is queued.

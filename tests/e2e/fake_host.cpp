@@ -68,7 +68,7 @@ bool FakePeer::greetAndLogIn() {
   return expect<net::StartGame>().has_value();
 }
 
-bool FakePeer::deliverAndStart(std::uint32_t inst) {
+bool FakePeer::deliverAndStart(std::uint32_t inst, const std::function<void()>& beforeStart) {
   send(builtManifest());
   if (!expect<net::CacheReport>()) return false;
   std::vector<std::pair<std::string, net::Bytes>> files;
@@ -86,6 +86,7 @@ bool FakePeer::deliverAndStart(std::uint32_t inst) {
     }
     send(net::FileEnd{net::sha256Of(bytes)});
   }
+  if (beforeStart) beforeStart();
   send(net::GameStart{inst, "Video Poker Game", "dealdesk.dll", net::Delivery::Delivered});
   return true;
 }

@@ -35,8 +35,9 @@ class FakePeer {
   // Answers Hello and Login (accepting anyone) and waits for StartGame.
   bool greetAndLogIn();
   // Sends the build's manifest, waits for the cache report, delivers the
-  // eight bundle files and starts the game as instance `inst`.
-  bool deliverAndStart(std::uint32_t inst);
+  // eight bundle files and starts the game as instance `inst`; `beforeStart`
+  // runs between the last file and the start.
+  bool deliverAndStart(std::uint32_t inst, const std::function<void()>& beforeStart = {});
   // Waits until the terminal closes the link.
   void waitForClose();
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/plug_message.h"
 #include "net/manifest.h"
@@ -257,6 +258,39 @@ TEST(FakeHostGameTest, HostEndingTheGameWhileItsExitBoxIsOpenEndsItCleanly) {
       << err;
   EXPECT_NE(out.find("box Exiting"), std::string::npos) << out;
   EXPECT_NE(err.find("the host ended the game"), std::string::npos) << err;
+}
+
+// The cached module is rewritten after it was delivered and checked, before
+// the game starts: the game still runs, from the checked bytes in memory, and
+// never from what the file now holds.
+TEST(FakeHostGameTest, ModuleRewrittenInTheCacheAfterItsCheckStillStartsFromTheCheckedBytes) {
+  LoopbackWorld world;
+  world.writePasswordFile("alice");
+  fs::path cached;  // known once the host's port is
+  const net::Bytes module = builtBundleFile("dealdesk.dll");
+  std::atomic<bool> rewritten{false};
+  FakeHost host([&](FakePeer& peer) {
+    constexpr std::uint32_t kInst = 3;
+    if (!peer.greetAndLogIn() || !peer.deliverAndStart(kInst, [&] {
+          // Once the terminal's writer has put the checked copy in place.
+          for (int i = 0; i < 1000 && readBytes(cached.string()) != module; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          if (readBytes(cached.string()) != module) return;
+          std::ofstream(cached, std::ios::binary | std::ios::trunc) << std::string(module.size(), '\x90');
+          rewritten = readBytes(cached.string()) != module;
+        })) {
+      return;
+    }
+    if (peer.expect<net::PlugData>()) peer.send(net::InstanceEnd{kInst});
+  });
+  world.useHostPort(host.port());
+  cached = world.cacheOf("alice") / "dealdesk.dll";
+  std::string out, err;
+  EXPECT_EQ(world.runTerminal("alice", "wait game\nwait gameover\n", {}, &out, &err), 0) << err;
+  EXPECT_TRUE(rewritten) << "the checked copy never reached " << cached;
+  EXPECT_EQ(err.find("bad file"), std::string::npos) << err;
+  EXPECT_NE(err.find("game started: instance 3, client files delivered"), std::string::npos) << err;
 }
 
 struct RetryCase {
