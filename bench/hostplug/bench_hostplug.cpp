@@ -37,7 +37,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // What the update adds to the bare replace (the lock, one read of 660 bytes,
 // the placing) is small beside the two fsyncs they share.
-constexpr double kTarget = 1.5;
+constexpr double kTarget = 1.25;
 
 double secondsSince(SteadyClock::time_point t0) {
   return std::chrono::duration<double>(SteadyClock::now() - t0).count();
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     }
     std::printf("pitboss.dll PLUGCOMMAND (top-ten request): %.0f messages a second\n", plugCommandRate(200000));
     const Spread p = spreadOf(ratios);
-    std::printf("ratio durable top-ten update / bare fsync+rename+folder fsync %.2fx (%.2f-%.2f) (target <= %.1fx)\n",
+    std::printf("ratio %.2fx (%.2f-%.2f) durable top-ten update / bare fsync+rename+folder fsync (target <= %.2fx)\n",
                 p.median, p.low, p.high, kTarget);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_hostplug: %s\n", e.what());

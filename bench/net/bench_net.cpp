@@ -386,12 +386,12 @@ int main(int argc, char** argv) {
                   s.high * 1e3, static_cast<double>(bytes.size()) / s.median / 1e6);
     }
     Spread w = spreadOf(ratios["written"]);
-    std::printf("ratio plain delivery until its files are in the cache / raw copy %.2fx (%.2f-%.2f)\n", w.median, w.low,
+    std::printf("ratio %.2fx (%.2f-%.2f) plain delivery until its files are in the cache / raw copy\n", w.median, w.low,
                 w.high);
     Spread t = spreadOf(ratios["tls"]), p = spreadOf(ratios["plain"]);
-    std::printf("ratio tls delivery with SHA-256 checks / raw copy %.2fx (%.2f-%.2f) (target >= 0.5x)\n", t.median,
+    std::printf("ratio %.2fx (%.2f-%.2f) TLS delivery with the hash checks / raw copy (target >= 0.5x)\n", t.median,
                 t.low, t.high);
-    std::printf("ratio plain delivery with SHA-256 checks / raw copy %.2fx (%.2f-%.2f) (target >= 0.8x)\n", p.median,
+    std::printf("ratio %.2fx (%.2f-%.2f) plain delivery with the hash checks / raw copy (target >= 0.8x)\n", p.median,
                 p.low, p.high);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_net: %s\n", e.what());
