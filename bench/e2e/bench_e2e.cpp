@@ -110,14 +110,8 @@ int roundsFrom(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int rounds = roundsFrom(argc, argv);
   LoopbackWorld world;
-  std::string display;
-  std::optional<dm::test::VirtualScreen> screen;
-  if (const char* d = std::getenv("DM_XVFB_DISPLAY"); d && *d) {
-    display = d;
-  } else {
-    screen.emplace(1280, 1024, world.root() / "xvfb");
-    display = screen->display();
-  }
+  const dm::test::GivenOrOwnScreen screen(world.root() / "xvfb");
+  const std::string& display = screen.display();
   if (display.empty()) {
     std::printf("bench_e2e: no X server to run under (install xvfb or set DM_XVFB_DISPLAY)\n");
     return 1;

@@ -149,14 +149,8 @@ std::vector<std::unique_ptr<dm::host::test::TestTerminal>> callersInGames(std::u
 
 std::optional<Idle> measureIdle(int idleSeconds) {
   LoopbackWorld world, quiet;
-  std::optional<dm::test::VirtualScreen> screen;
-  std::string display;
-  if (const char* d = std::getenv("DM_XVFB_DISPLAY"); d && *d) {
-    display = d;
-  } else {
-    screen.emplace(1280, 1024, world.root() / "xvfb");
-    display = screen->display();
-  }
+  const dm::test::GivenOrOwnScreen screen(world.root() / "xvfb");
+  const std::string& display = screen.display();
   if (display.empty()) {
     std::fprintf(stderr, "bench_ui: no X server to run under (install xvfb or set DM_XVFB_DISPLAY)\n");
     return std::nullopt;

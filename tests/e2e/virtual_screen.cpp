@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace dm::test {
 
 VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& outputPrefix, int dpi) {
@@ -25,6 +27,15 @@ VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path&
   }
   ::close(ready[0]);
   if (!number.empty()) display_ = ":" + number;
+}
+
+GivenOrOwnScreen::GivenOrOwnScreen(const std::filesystem::path& outputPrefix) {
+  if (const char* given = std::getenv("DM_XVFB_DISPLAY"); given && *given) {
+    display_ = given;
+    return;
+  }
+  own_.emplace(1280, 1024, outputPrefix);
+  display_ = own_->display();
 }
 
 }  // namespace dm::test

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/child_process.h"
@@ -19,6 +20,19 @@ class VirtualScreen {
 
  private:
   std::unique_ptr<ChildProcess> server_;
+  std::string display_;
+};
+
+// The X server a run was given ($DM_XVFB_DISPLAY, as ./run test sets it), else
+// a 1280x1024 screen of its own under `outputPrefix`; display() is empty when
+// neither is there.
+class GivenOrOwnScreen {
+ public:
+  explicit GivenOrOwnScreen(const std::filesystem::path& outputPrefix);
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<VirtualScreen> own_;
   std::string display_;
 };
 
