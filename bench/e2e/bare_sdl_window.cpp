@@ -1,6 +1,6 @@
 // The yardstick of bench_e2e: the least SDL needs to put one frame of a window
 // on an X screen, shown the way the platform layer shows its windows (the same
-// hints, the software renderer, a streaming texture the terminal window's size).
+// hints, the pixels written into the window surface the terminal window's size).
 // Says when the frame is there in the line the platform layer writes for
 // DM_REPORT_FIRST_FRAME, then ends; with --stay SECONDS it says "shown" on
 // stdout and stays that long, sleeping in SDL's event wait (bench_ui's idle
@@ -11,23 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-void present(SDL_Renderer* renderer, SDL_Texture* texture) {
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
-}
-
 // Answers the window system (a lost picture is shown again) until `ms` have passed.
-void stay(SDL_Renderer* renderer, SDL_Texture* texture, Uint32 ms) {
+void stay(SDL_Window* window, Uint32 ms) {
   const Uint32 end = SDL_GetTicks() + ms;
   for (Uint32 now = SDL_GetTicks(); now < end; now = SDL_GetTicks()) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(end - now)) && e.type == SDL_WINDOWEVENT &&
         e.window.event == SDL_WINDOWEVENT_EXPOSED)
-      present(renderer, texture);
+      SDL_UpdateWindowSurface(window);
   }
 }
 
@@ -44,17 +38,13 @@ int main(int argc, char** argv) {
   }
   SDL_Window* window = SDL_CreateWindow("bare SDL window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                         kHeight, SDL_WINDOW_SHOWN);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
-               : nullptr;
-  if (!texture) {
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) {
     std::fprintf(stderr, "bare_sdl_window: cannot show a window: %s\n", SDL_GetError());
     return 1;
   }
-  const std::vector<Uint32> pixels(kWidth * kHeight, 0xff1e6b3c);
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
-  present(renderer, texture);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x1e, 0x6b, 0x3c));
+  SDL_UpdateWindowSurface(window);
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   std::fprintf(stderr, "dm::ui: first frame of \"bare SDL window\" (%dx%d) at %lld us\n", kWidth, kHeight,
@@ -62,7 +52,7 @@ int main(int argc, char** argv) {
   if (staySeconds > 0) {
     std::printf("shown\n");
     std::fflush(stdout);
-    stay(renderer, texture, static_cast<Uint32>(staySeconds) * 1000);
+    stay(window, static_cast<Uint32>(staySeconds) * 1000);
   }
   SDL_Quit();
   return 0;

@@ -43,7 +43,12 @@ class NativeWindow {
   virtual void raise() = 0;
   // Keeps this window above `owner` (a modal box above its owner); nullptr: none.
   virtual void setModalFor(NativeWindow* owner) = 0;
-  // Shows the part `rect` of `surface` (the form's back buffer, client-sized).
+  // The window's own pixels, client-sized, when the form may paint straight into
+  // them (then it has no back buffer and present() only shows the part); nullptr
+  // when it may not. Asked before each paint: the pixels may move in between.
+  virtual gfx::Canvas* frame() { return nullptr; }
+  // Shows the part `rect` of `surface`: the form's back buffer (client-sized) or
+  // the frame() it painted into.
   virtual void present(const gfx::Canvas& surface, const Rect& rect) = 0;
 };
 

@@ -202,15 +202,17 @@ void Form::selectNext(Direction direction) {
   setActiveControl(stops[next]);
 }
 
-const gfx::Canvas& Form::surface() const {
-  const_cast<Form*>(this)->ensureBuffer();
-  return *buffer_;
-}
+const gfx::Canvas& Form::surface() const { return const_cast<Form*>(this)->paintTarget(); }
 
-void Form::ensureBuffer() {
+gfx::Canvas& Form::paintTarget() {
   const int w = std::max(width(), 1);
   const int h = std::max(height(), 1);
+  if (gfx::Canvas* frame = native_ ? native_->frame() : nullptr; frame && frame->width() == w && frame->height() == h) {
+    buffer_.reset();
+    return *frame;
+  }
   if (!buffer_ || buffer_->width() != w || buffer_->height() != h) buffer_ = std::make_unique<gfx::Canvas>(w, h);
+  return *buffer_;
 }
 
 void Form::invalidateRect(const Rect& rect) { dirty_ = unite(dirty_, rect.intersected(clientRect())); }
@@ -231,8 +233,7 @@ void Form::paintNow(const Rect& rect) {
     return;
   }
   painting_ = true;
-  ensureBuffer();
-  gfx::Canvas& c = *buffer_;
+  gfx::Canvas& c = paintTarget();
   c.save();
   c.clipTo(r);
   // The children the part meets, in creation order: all that this paint visits.

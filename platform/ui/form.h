@@ -95,7 +95,8 @@ class Form : public WinControl {
   std::function<void(Form&, bool& canClose)> onCloseQuery;
   std::function<void(Form&, CloseAction& action)> onClose;
 
-  // The back buffer holds what was last painted; the window shows what was presented.
+  // What was last painted: the window's frame where the form paints straight
+  // into it, else the back buffer; the window shows what was presented.
   const gfx::Canvas& surface() const;
   // Paints the dirty part (if any) and presents it.
   void paintDirty();
@@ -135,7 +136,7 @@ class Form : public WinControl {
   void paintControl(Control& control, gfx::Canvas& canvas);
   void paintChildren(WinControl& parent, gfx::Canvas& canvas);
   void applyOwner();
-  void ensureBuffer();
+  gfx::Canvas& paintTarget();
   std::vector<Rect> uncoveredParts(const Rect& rect) const;
   void centre();
   Button* findButton(bool (*pick)(const Button&)) const;

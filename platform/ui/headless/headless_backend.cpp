@@ -27,9 +27,10 @@ void HeadlessWindow::setGeometry(const Rect& screen) {
 }
 
 void HeadlessWindow::present(const gfx::Canvas& surface, const Rect& rect) {
+  ++presents_;
+  if (&surface == &screen_) return;
   const Rect r = rect.intersected(
       {0, 0, std::min(surface.width(), screen_.width()), std::min(surface.height(), screen_.height())});
-  ++presents_;
   screen_.drawCanvas({r.left, r.top}, surface, r);
 }
 

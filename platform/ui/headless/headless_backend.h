@@ -20,6 +20,8 @@ class HeadlessWindow final : public NativeWindow {
   void hide() override {}
   void raise() override {}
   void setModalFor(NativeWindow*) override {}
+  // The form paints straight into what the window shows.
+  gfx::Canvas* frame() override { return &screen_; }
   void present(const gfx::Canvas& surface, const Rect& rect) override;
 
   const gfx::Canvas& screen() const { return screen_; }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -43,15 +44,11 @@ class SdlWindow final : public NativeWindow {
         SDL_CreateWindow(form.caption().c_str(), form.left() * scale_, form.top() * scale_,
                          std::max(form.width(), 1) * scale_, std::max(form.height(), 1) * scale_, SDL_WINDOW_HIDDEN);
     if (!window_) return;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     id_ = SDL_GetWindowID(window_);
     ids_[id_] = form.handle();
-    makeTexture(std::max(form.width(), 1), std::max(form.height(), 1));
   }
   ~SdlWindow() override {
     ids_.erase(id_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
   }
 
@@ -70,7 +67,6 @@ class SdlWindow final : public NativeWindow {
     if (!window_) return;
     SDL_SetWindowPosition(window_, screen.left * scale_, screen.top * scale_);
     SDL_SetWindowSize(window_, std::max(screen.width(), 1) * scale_, std::max(screen.height(), 1) * scale_);
-    makeTexture(std::max(screen.width(), 1), std::max(screen.height(), 1));
   }
   void setFrame(BorderStyle style, BorderIcons icons) override {
     if (!window_) return;
@@ -96,26 +92,36 @@ class SdlWindow final : public NativeWindow {
     auto* o = dynamic_cast<SdlWindow*>(owner);
     if (window_ && o && o->window_) SDL_SetWindowModalFor(window_, o->window_);
   }
-  void present(const gfx::Canvas& surface, const Rect& rect) override {
-    if (!texture_) return;
-    const Rect r = rect.intersected({0, 0, std::min(surface.width(), w_), std::min(surface.height(), h_)});
-    if (!r.empty()) {
-      const SDL_Rect area{r.left, r.top, r.width(), r.height()};
-      SDL_UpdateTexture(texture_, &area, surface.pixels() + r.top * surface.stride() + r.left,
-                        surface.stride() * static_cast<int>(sizeof(gfx::Pixel)));
+  // The window surface is the frame X shows; at one window pixel per screen
+  // pixel in our own pixel layout the form paints straight into it.
+  gfx::Canvas* frame() override {
+    SDL_Surface* s = scale_ == 1 ? windowSurface() : nullptr;
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u || s->format->Gmask != 0xFF00u ||
+        s->format->Bmask != 0xFFu || s->pitch % 4 != 0) {
+      frame_.reset();
+      return nullptr;
     }
-    flip();
+    auto* pixels = static_cast<gfx::Pixel*>(s->pixels);
+    if (!frame_ || frame_->pixels() != pixels || frame_->width() != s->w || frame_->height() != s->h)
+      frame_.emplace(pixels, s->w, s->h, s->pitch / 4);
+    return &*frame_;
   }
-  // Shows the texture again (after the window system lost the window's contents).
+  // Only the part that changed travels to the X server.
+  void present(const gfx::Canvas& surface, const Rect& rect) override {
+    SDL_Surface* s = windowSurface();
+    if (!s) return;
+    const Rect r =
+        rect.intersected({0, 0, std::min(surface.width(), s->w / scale_), std::min(surface.height(), s->h / scale_)});
+    if (r.empty()) return;
+    SDL_Rect shown{r.left * scale_, r.top * scale_, r.width() * scale_, r.height() * scale_};
+    if (!frame_ || &surface != &*frame_) copyToWindow(surface, r, s, shown);
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    reportFirstFrameOnce();
+  }
+  // Shows the frame again (after the window system lost the window's contents).
   void flip() {
-    if (!texture_) return;
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    // The window surface's update ends with an XSync: the server has the frame.
-    SDL_RenderPresent(renderer_);
-    if (shown_ && !reported_ && reportFirstFrames()) {
-      reported_ = true;
-      reportFirstFrame(window_, w_, h_);
-    }
+    if (!window_ || SDL_UpdateWindowSurface(window_) != 0) return;
+    reportFirstFrameOnce();
   }
 
   SDL_Window* window() const { return window_; }
@@ -163,24 +169,36 @@ class SdlWindow final : public NativeWindow {
     XFlush(display);
   }
 
-  void makeTexture(int w, int h) {
-    if (!renderer_ || (texture_ && w == w_ && h == h_)) return;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    // Whole screen pixels per window pixel, sharp edges.
-    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    w_ = w;
-    h_ = h;
+  // SDL makes a new surface after a resize; the one of before is gone then.
+  SDL_Surface* windowSurface() const { return window_ ? SDL_GetWindowSurface(window_) : nullptr; }
+
+  // The part `r` of a back buffer onto the window surface at `shown`, scaled
+  // by whole pixels (nearest neighbour) and in the surface's pixel layout.
+  static void copyToWindow(const gfx::Canvas& surface, const Rect& r, SDL_Surface* to, SDL_Rect& shown) {
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<gfx::Pixel*>(surface.pixels()), surface.width(), surface.height(),
+                                           32, surface.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!from) return;
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_Rect part{r.left, r.top, r.width(), r.height()};
+    SDL_BlitScaled(from, &part, to, &shown);
+    SDL_FreeSurface(from);
+  }
+
+  void reportFirstFrameOnce() {
+    if (shown_ && !reported_ && reportFirstFrames()) {
+      reported_ = true;
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      reportFirstFrame(window_, w / scale_, h / scale_);
+    }
   }
 
   std::unordered_map<Uint32, WindowHandle>& ids_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::optional<gfx::Canvas> frame_;  // a view over the window surface
   int scale_ = 1;
   Uint32 id_ = 0;
-  int w_ = 0;
-  int h_ = 0;
   bool shown_ = false;
   bool reported_ = false;
 };
@@ -357,7 +375,7 @@ std::unique_ptr<Backend> makeSdlBackend() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The software renderer's window surface would otherwise go through OpenGL, which
+  // The window surface would otherwise go through OpenGL, which
   // on a machine without a GPU is a rasteriser with a thread per core: 20 times the
   // CPU per frame of the plain X11 framebuffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

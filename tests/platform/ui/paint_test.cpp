@@ -219,6 +219,39 @@ TEST_F(PaintTest, AFormNotShownPresentsNothing) {
   EXPECT_EQ(p.paints, 0);
 }
 
+// A form paints straight into what the headless window shows; a back buffer
+// presented to the window (a backend's fallback) shows only the part given.
+TEST_F(PaintTest, AFormPaintsIntoTheWindowsFrameAndABackBufferShowsOnlyThePartPresented) {
+  TestForm form(40, 30, gfx::clWhite);
+  app().processPending();
+  auto* window = dynamic_cast<headless::HeadlessWindow*>(form.nativeWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(&form.surface(), &window->screen()) << "no back buffer between the form and its window";
+
+  struct Case {
+    Rect part;
+    Rect shown;  // what of the part lies on the window
+  };
+  const Case cases[] = {
+      {{2, 3, 7, 7}, {2, 3, 7, 7}},
+      {{35, 25, 60, 50}, {35, 25, 40, 30}},
+      {{-5, -5, 3, 2}, {0, 0, 3, 2}},
+      {{10, 10, 10, 20}, {}},
+  };
+  gfx::Canvas buffer(40, 30);
+  buffer.fillRect({0, 0, 40, 30}, gfx::clRed);
+  for (const Case& c : cases) {
+    form.paintNow(form.clientRect());
+    const int presents = window->presents();
+    window->present(buffer, c.part);
+    EXPECT_EQ(window->presents(), presents + 1);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) wrong += pixel(form, x, y) != (c.shown.contains({x, y}) ? gfx::clRed : gfx::clWhite);
+    EXPECT_EQ(wrong, 0) << "part " << c.part.left << "," << c.part.top << " " << c.part.right << "," << c.part.bottom;
+  }
+}
+
 class OpaqueProbe : public Probe {
  public:
   using Probe::Probe;

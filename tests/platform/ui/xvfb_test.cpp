@@ -40,13 +40,20 @@ void pumpFor(std::chrono::milliseconds span) {
       << "the clock counts whole ms";
 }
 
-TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless) {
-  const char* display = std::getenv("DM_XVFB_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set (./run test starts Xvfb)";
-  setenv("DISPLAY", display, 1);
-  ASSERT_TRUE(selectBackend(BackendKind::Sdl));
-  ASSERT_EQ(app().backendKind(), BackendKind::Sdl) << "SDL could not open " << display;
+// Each test on the SDL backend under the X server the run gave.
+class Xvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = std::getenv("DM_XVFB_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "DM_XVFB_DISPLAY is not set (./run test starts Xvfb)";
+    setenv("DISPLAY", display, 1);
+    ASSERT_TRUE(selectBackend(BackendKind::Sdl));
+    ASSERT_EQ(app().backendKind(), BackendKind::Sdl) << "SDL could not open " << display;
+  }
+  const char* display = nullptr;
+};
 
+TEST_F(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless) {
   SampleForm form;
   form.show();
   pumpFor(std::chrono::milliseconds(200));
@@ -107,6 +114,49 @@ TEST(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadless
   int differing = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
   EXPECT_EQ(differing, 0) << "pixels that differ between the X server's window and the headless rendering";
+}
+
+// A repaint of part of the window sends the X server that part alone, painted
+// as the form painted it: what X drew over the rest of the window stays.
+TEST_F(Xvfb, ARepaintSendsTheXServerOnlyThePartThatChanged) {
+  SampleForm form;
+  form.show();
+  pumpFor(std::chrono::milliseconds(200));
+  Display* x = XOpenDisplay(display);
+  ASSERT_NE(x, nullptr);
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const auto window = static_cast<Window>(sdl::x11Window(form));
+  ASSERT_NE(window, 0u);
+  // Magenta over the whole window, behind SDL's back.
+  constexpr std::int32_t kMarker = 0xFF00FF;
+  GC gc = XCreateGC(x, window, 0, nullptr);
+  XSetForeground(x, gc, 0xFF00FF);
+  XFillRectangle(x, window, gc, 0, 0, static_cast<unsigned>(form.width()), static_cast<unsigned>(form.height()));
+  XFreeGC(x, gc);
+  XSync(x, False);
+
+  form.label->setCaption("Not pressed at all");
+  const Rect part = form.dirtyRect();
+  ASSERT_FALSE(part.empty());
+  ASSERT_LT(part.width() * part.height(), form.width() * form.height() / 4) << "a small part changed";
+  app().processPaints();
+
+  const std::vector<std::int32_t> shown = grab(x, window, form.width(), form.height());
+  XCloseDisplay(x);
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(form.width()) * form.height());
+  const gfx::Canvas& painted = form.surface();
+  int wrongInside = 0, wrongOutside = 0;
+  for (int y = 0; y < form.height(); ++y)
+    for (int xx = 0; xx < form.width(); ++xx) {
+      const std::int32_t got = shown[static_cast<std::size_t>(y) * form.width() + xx];
+      const gfx::Pixel p = painted.pixels()[y * painted.stride() + xx];
+      if (part.contains({xx, y}))
+        wrongInside += got != gfx::rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      else
+        wrongOutside += got != kMarker;
+    }
+  EXPECT_EQ(wrongInside, 0) << "pixels of the repainted part that the X server does not show as painted";
+  EXPECT_EQ(wrongOutside, 0) << "pixels outside the repainted part that were sent again";
 }
 
 }  // namespace
