@@ -472,7 +472,11 @@ void Caller::onPlugData(const net::PlugData& data) {
     return session_->fail(net::ErrorCode::Protocol, why, net::CloseCause::BadInput);
   }
   const PlugMessageReader message(data.message.data(), static_cast<std::uint16_t>(data.message.size()));
-  if (message.code() == smScore && message.score()) gameScore_ = *message.score();
+  if (message.code() == smScore && message.score()) {
+    // Once a game, so that a caller sending scores over and over fills no log.
+    if (!gameScore_) log("the game reports a score of " + std::to_string(*message.score()) + " credits");
+    gameScore_ = *message.score();
+  }
   ctx_.runtime.deliver(data.instance, data.message);
 }
 

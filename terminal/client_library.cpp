@@ -52,6 +52,11 @@ std::unique_ptr<ClientLibrary> ClientLibrary::load(const FileBytes& bytes, const
   return lib;
 }
 
+std::uint16_t ClientLibrary::hostMessage(std::uint32_t inst, const net::Bytes& message) const {
+  PLUGPROCESS(inst);
+  return PLUGCOMMAND(inst, message.data(), static_cast<std::uint16_t>(message.size()));
+}
+
 // The module stays mapped for the life of the process: the UI library may still
 // hold its forms, timers and module-wide objects, whose code would go with it.
 ClientLibrary::~ClientLibrary() = default;

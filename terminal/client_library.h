@@ -6,6 +6,7 @@
 #ifndef DM_TERMINAL_CLIENT_LIBRARY_H
 #define DM_TERMINAL_CLIENT_LIBRARY_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,12 @@ class ClientLibrary : public DealdeskEntryPoints {
   ClientLibrary& operator=(const ClientLibrary&) = delete;
 
   const net::Sha256& sha256() const { return sha256_; }
+
+  // Hands the game a message from the host; what PLUGCOMMAND returns. The game
+  // is stepped first, as after any event: a request its window wrote since the
+  // last step (the score Exit takes) leaves before the message can replace it,
+  // as an announcement's answer coming while the Exit box opens would.
+  std::uint16_t hostMessage(std::uint32_t inst, const net::Bytes& message) const;
 
  private:
   ClientLibrary() = default;

@@ -448,9 +448,9 @@ void Session::onPlugData(const net::PlugData& data) {
     return log("a message for instance " + std::to_string(data.instance) + ", which is not playing here, ignored");
   }
   if (data.message.size() > 0xFFFF) return refuse("the host sent a plug-in message longer than 65535 bytes");
-  const std::uint16_t result =
-      library_->PLUGCOMMAND(game_, data.message.data(), static_cast<std::uint16_t>(data.message.size()));
-  if (result == DM_PLUG_END) endGame();
+  // A game that has said it is over waits only for its box to close: it is stepped no more.
+  if (endPending_) return log("a message for instance " + std::to_string(game_) + " after its end, ignored");
+  if (library_->hostMessage(game_, data.message) == DM_PLUG_END) endGame();
 }
 
 void Session::onDialogShow(const net::DialogShow& show) {

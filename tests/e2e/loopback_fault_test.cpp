@@ -50,7 +50,9 @@ class LoopbackFaultTest : public ::testing::Test {
 };
 
 TEST_F(LoopbackFaultTest, CallerKilledMidGameKeepsItsLastScoreAndTheOtherPlaysOn) {
-  // alice sends her score with the Exit box open, then dies before OK.
+  // alice sends her score with the Exit box open, then dies before OK, once
+  // the host has it. She plays at once: the host's answer to her game's
+  // announcement may come only while her Exit box opens.
   auto alice = world.terminal("alice",
                               "wait game\nclick DealOrDraw\nclick DealOrDraw\nadvance 3000\nprint credits\n"
                               "confirm hold\nclick btnQuit\n");
@@ -58,6 +60,9 @@ TEST_F(LoopbackFaultTest, CallerKilledMidGameKeepsItsLastScoreAndTheOtherPlaysOn
   ASSERT_TRUE(alice->waitForLine("holding", kTerminalPatience)) << alice->err();
   ASSERT_TRUE(bob->waitForLine("in-game", kTerminalPatience)) << bob->err();
   const int aliceCredits = printedCredits(alice->out());
+  ASSERT_TRUE(
+      world.waitForHostLine("alice", "the game reports a score of " + std::to_string(aliceCredits) + " credits", 10s))
+      << world.hostLog() << alice->err();
   alice->kill(SIGKILL);
   alice->wait(10s);
 

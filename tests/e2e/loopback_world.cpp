@@ -109,6 +109,23 @@ void LoopbackWorld::stopHost() {
 
 std::string LoopbackWorld::hostLog() const { return readText(root() / "host.err"); }
 
+bool LoopbackWorld::waitForHostLine(const std::string& user, const std::string& text,
+                                    std::chrono::milliseconds limit) const {
+  const std::string caller = " " + user + "@";
+  auto holds = [&] {
+    for (const auto& line : linesOf(hostLog())) {
+      if (line.find(caller) != std::string::npos && line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 std::unique_ptr<ChildProcess> LoopbackWorld::terminal(const std::string& who, const std::string& script,
                                                       const std::vector<std::string>& extraArgs) {
   const fs::path scriptFile = root() / (who + "-" + std::to_string(++runs_) + ".script");

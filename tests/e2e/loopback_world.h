@@ -55,6 +55,9 @@ class LoopbackWorld {
   // The serving host's process id, or -1 when none runs.
   pid_t hostPid() const { return host_ ? host_->pid() : -1; }
   std::string hostLog() const;
+  // Waits until a line of the host's log about `user`'s link holds `text`
+  // (true) or time runs out.
+  bool waitForHostLine(const std::string& user, const std::string& text, std::chrono::milliseconds limit) const;
   // Points the terminals at another host (a fake one) on loopback.
   void useHostPort(std::uint16_t port) { port_ = port; }
   // "<who>-secret-1" in the file that --password-file names for `who`.

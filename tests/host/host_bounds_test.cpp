@@ -273,6 +273,8 @@ TEST_F(HostBounds, CallerThatDoesNotReadIsDroppedAndItsGameEnds) {
         << host_->log();
     EXPECT_EQ(topTen().entries[0].Handle(), "alice");
     EXPECT_GE(topTen().entries[0].Score(), 1000) << "the last score before the drop is recorded";
+    EXPECT_EQ(occurrences(host_->log(), who + ": the game reports a score of "), 1) << "one line a game";
+    EXPECT_NE(host_->log().find(who + ": the game reports a score of 1000 credits"), std::string::npos);
   }
 }
 

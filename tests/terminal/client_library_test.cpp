@@ -10,7 +10,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/plug_message.h"
 #include "net/sha256.h"
+#include "platform/sound/sound.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/ui/ui.h"
+#include "terminal/term_services.h"
 #include "terminal/verified_file.h"
 #include "tests/common/temp_dir.h"
 
@@ -95,6 +100,54 @@ TEST(ClientLibraryTest, RefusesBytesThatAreNotTheSignedOnes) {
     EXPECT_FALSE(ClientLibrary::load(inChunks({bytes}, 65536), signedAs, error)) << c.what;
     EXPECT_EQ(error, "bad file: dealdesk.dll does not match the signed manifest: refused") << c.what;
   }
+}
+
+// The host's answer to the game's announcement may come late, with the Exit
+// box opening: the score Exit took leaves before that answer reaches the game,
+// which would otherwise replace the pending score with the acknowledged open.
+TEST(ClientLibraryTest, HostMessageLetsTheScoreExitTookLeaveBeforeTheMessageCanReplaceIt) {
+  ui::headless::use();
+  snd::selectBackend(snd::BackendKind::Recording);
+  std::string error;
+  auto lib = ClientLibrary::load(moduleBytes(), signedAsNow(DM_DEALDESK_DLL), error);
+  ASSERT_TRUE(lib) << error;
+  ui::Form terminalWindow;
+  TermServices& services = TermServices::instance();
+  services.setWindow(reinterpret_cast<std::uintptr_t>(&terminalWindow));
+  std::vector<net::Bytes> sent;
+  services.setSender([&sent](std::uint32_t, net::Bytes bytes) { sent.push_back(std::move(bytes)); });
+  auto codeOf = [](const net::Bytes& m) {
+    return PlugMessageReader(m.data(), static_cast<std::uint16_t>(m.size())).code().value_or(0xFFFF);
+  };
+  const std::uint32_t inst = 5;
+  lib->PLUGINIT(inst, 0);
+  lib->PLUGPROCESS(inst);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(codeOf(sent[0]), smOpen);
+  auto* game = static_cast<ui::Form*>(services.instanceData(inst));
+  ASSERT_NE(game, nullptr);
+  ui::headless::click(*game->findControl("DealOrDraw"));
+  ui::headless::click(*game->findControl("DealOrDraw"));
+  ui::headless::advance(3000);
+  const int credits = std::stoi(dynamic_cast<ui::Label&>(*game->findControl("Pot")).caption());
+
+  const TPlugMessage ack = makePlugMessage(smOpenAck);
+  ui::headless::onModal([&](ui::Form& box) {
+    ui::headless::onModal({});
+    EXPECT_EQ(lib->hostMessage(inst, net::Bytes(ack.data(), ack.data() + ack.length)), DM_PLUG_HANDLED);
+    ui::headless::click(dynamic_cast<ui::MessageBox&>(box).okButton());
+  });
+  ui::headless::click(*game->findControl("btnQuit"));
+  lib->PLUGPROCESS(inst);
+
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(codeOf(sent[1]), smScore);
+  EXPECT_EQ(PlugMessageReader(sent[1].data(), static_cast<std::uint16_t>(sent[1].size())).score(), credits);
+  EXPECT_EQ(codeOf(sent[2]), smClose);
+  lib->PLUGDESTROY(inst);
+  services.forget(inst);
+  services.setSender({});
+  services.setWindow(0);
 }
 
 TEST(VerifiedFileTest, RefusesASymbolicLinkAMissingFileAndOtherBytes) {
