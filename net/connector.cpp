@@ -107,16 +107,15 @@ class Connector::Impl {
 
   void handshake() {
     tls_ = makeClientTlsContext();
-    stream_ = std::make_shared<Link::TlsStream>(std::move(*socket_), *tls_);
-    if (!isAddressLiteral(options_.host)) {
-      SSL_set_tlsext_host_name(stream_->native_handle(), options_.host.c_str());
-    }
-    stream_->async_handshake(asio::ssl::stream_base::client, [this](const asio::error_code& ec) {
+    stream_ = std::make_shared<Link::TlsStream>(std::move(*socket_), tls_->native_handle(), TlsRole::Client,
+                                                TlsReadBuffer::Large);
+    if (!isAddressLiteral(options_.host)) SSL_set_tlsext_host_name(stream_->ssl(), options_.host.c_str());
+    stream_->asyncHandshake([this](const asio::error_code& ec) {
       if (down_) return;
       if (ec) {
         return down("TLS handshake with " + where_ + " failed: " + ec.message(), StopSession::Now);
       }
-      fingerprint_ = peerCertificateFingerprint(stream_->native_handle());
+      fingerprint_ = peerCertificateFingerprint(stream_->ssl());
       std::string refusal = "no certificate check is configured, so " + where_ + " is not trusted";
       auto verdict =
           options_.checkCertificate ? options_.checkCertificate(fingerprint_, refusal) : CertificateVerdict::Refuse;
@@ -198,7 +197,7 @@ class Connector::Impl {
     resolver_.cancel();
     asio::error_code ignored;
     if (socket_ && socket_->is_open()) socket_->close(ignored);
-    if (stream_ && stream_->next_layer().is_open()) stream_->next_layer().close(ignored);
+    if (stream_ && stream_->socket().is_open()) stream_->socket().close(ignored);
     if (session_) {
       if (how == StopSession::AfterSending) {
         session_->closeAfterSending(reason);

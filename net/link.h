@@ -6,9 +6,11 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <asio.hpp>
-#include <asio/ssl.hpp>
+
+#include "net/tls_stream.h"
 
 namespace dm::net {
 
@@ -17,7 +19,7 @@ enum class Transport { Plain, Tls };
 class Link {
  public:
   using Socket = asio::ip::tcp::socket;
-  using TlsStream = asio::ssl::stream<Socket>;
+  using TlsStream = net::TlsStream;
 
   explicit Link(Socket socket) : stream_(std::move(socket)) {}
   explicit Link(TlsStream stream) : stream_(std::move(stream)) {}
@@ -25,26 +27,29 @@ class Link {
   Transport transport() const { return std::holds_alternative<Socket>(stream_) ? Transport::Plain : Transport::Tls; }
   Socket& socket() {
     if (auto* s = std::get_if<Socket>(&stream_)) return *s;
-    return std::get<TlsStream>(stream_).next_layer();
+    return std::get<TlsStream>(stream_).socket();
   }
   // The SSL object of a TLS link, nullptr for a plain one.
   SSL* ssl() {
     auto* t = std::get_if<TlsStream>(&stream_);
-    return t ? t->native_handle() : nullptr;
+    return t ? t->ssl() : nullptr;
   }
 
-  template <typename Buffers, typename Handler>
-  void asyncReadSome(const Buffers& buffers, Handler&& handler) {
-    std::visit([&](auto& s) { s.async_read_some(buffers, std::forward<Handler>(handler)); }, stream_);
+  template <typename Handler>
+  void asyncReadSome(asio::mutable_buffer into, Handler&& handler) {
+    if (auto* t = std::get_if<TlsStream>(&stream_)) return t->asyncReadSome(into, std::forward<Handler>(handler));
+    std::get<Socket>(stream_).async_read_some(into, std::forward<Handler>(handler));
   }
-  template <typename Buffers, typename Handler>
-  void asyncWrite(const Buffers& buffers, Handler&& handler) {
-    std::visit([&](auto& s) { asio::async_write(s, buffers, std::forward<Handler>(handler)); }, stream_);
+  template <typename Handler>
+  void asyncWrite(std::vector<asio::const_buffer> buffers, Handler&& handler) {
+    if (auto* t = std::get_if<TlsStream>(&stream_))
+      return t->asyncWrite(std::move(buffers), std::forward<Handler>(handler));
+    asio::async_write(std::get<Socket>(stream_), std::move(buffers), std::forward<Handler>(handler));
   }
 
-  // Stops sending; for TLS the close is left to close(), as a peer that reads
-  // a TCP end of stream has everything it needs.
+  // Stops sending (after close_notify on TLS); reading goes on until the peer ends.
   void shutdownSend() {
+    if (auto* t = std::get_if<TlsStream>(&stream_)) return t->shutdownSend();
     asio::error_code ignored;
     socket().shutdown(Socket::shutdown_send, ignored);
   }

@@ -231,31 +231,26 @@ void Listener::sniff(std::shared_ptr<Link::Socket> socket, std::shared_ptr<Admis
 
 void Listener::handshake(std::shared_ptr<Link::Socket> socket, std::shared_ptr<asio::steady_timer> timer,
                          std::shared_ptr<Admission> admission, Origin origin) {
-  auto stream = std::make_shared<Link::TlsStream>(std::move(*socket), *options_.tls);
-  closeOnEvict(admission.get(), std::shared_ptr<Link::Socket>(stream, &stream->next_layer()));
+  auto stream = std::make_shared<Link::TlsStream>(std::move(*socket), options_.tls->native_handle(), TlsRole::Server);
+  closeOnEvict(admission.get(), std::shared_ptr<Link::Socket>(stream, &stream->socket()));
   // The timer closes the socket it was given, which has been moved from; re-aim it.
   timer->cancel();
   timer->expires_after(options_.handshakeTimeout);
   timer->async_wait([stream](const asio::error_code& ec) {
     if (!ec) {
       asio::error_code ignored;
-      stream->next_layer().close(ignored);
+      stream->socket().close(ignored);
     }
   });
   auto self = shared_from_this();
-  stream->async_handshake(asio::ssl::stream_base::server,
-                          [self, stream, timer, admission, origin](const asio::error_code& ec) {
-                            timer->cancel();
-                            if (ec) {
-                              if (self->callbacks_.onRefused) {
-                                self->callbacks_.onRefused(origin.peer, "TLS handshake failed: " + ec.message());
-                              }
-                              return;
-                            }
-                            if (self->callbacks_.onLink) {
-                              self->callbacks_.onLink(self->linkOf(Link(std::move(*stream)), origin), admission);
-                            }
-                          });
+  stream->asyncHandshake([self, stream, timer, admission, origin](const asio::error_code& ec) {
+    timer->cancel();
+    if (ec) {
+      if (self->callbacks_.onRefused) self->callbacks_.onRefused(origin.peer, "TLS handshake failed: " + ec.message());
+      return;
+    }
+    if (self->callbacks_.onLink) self->callbacks_.onLink(self->linkOf(Link(std::move(*stream)), origin), admission);
+  });
 }
 
 }  // namespace dm::net

@@ -160,7 +160,7 @@ void Session::writeNext() {
   writeProgress_ = SteadyClock::now();
   if (!writeTimerArmed_) armWriteTimer(writeTimeout_);
   auto self = shared_from_this();
-  link_.asyncWrite(buffers, [self](const asio::error_code& ec, std::size_t) { self->onWrite(ec); });
+  link_.asyncWrite(std::move(buffers), [self](const asio::error_code& ec, std::size_t) { self->onWrite(ec); });
 }
 
 void Session::onWrite(const asio::error_code& ec) {

@@ -330,6 +330,32 @@ TEST_F(TlsLink, NoCertificateCheckMeansNoTrust) {
   EXPECT_NE(c.nextDown().find("no certificate check"), std::string::npos);
 }
 
+// Large frames both ways at once: the host writes echoes while the caller is
+// still sending, so reads and writes of the one TLS link interleave throughout.
+TEST_F(TlsLink, ABurstOfLargeFramesEchoesWholeAndInOrder) {
+  EchoHost host({.tls = ctx_.get(), .maxFrameBody = 70000});
+  ConnectOptions o = loopback(host.port());
+  o.transport = TransportChoice::Tls;
+  o.maxFrameBody = 70000;
+  o.checkCertificate = [](const std::string&, std::string&) { return CertificateVerdict::Accept; };
+  Client c(o);
+  ASSERT_TRUE(std::holds_alternative<LinkUp>(c.next()));
+  constexpr std::uint32_t kFrames = 120;
+  auto bytesOf = [](std::uint32_t i) {
+    Bytes b(60000 + i * 7);
+    for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(k * 31 + i);
+    return b;
+  };
+  for (std::uint32_t i = 0; i < kFrames; ++i) c.connector.send(plug(i, bytesOf(i)));
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    LinkEvent e = c.next();
+    auto* m = std::get_if<Message>(&e);
+    ASSERT_TRUE(m && std::holds_alternative<PlugData>(*m)) << "echo " << i << " missing";
+    EXPECT_EQ(std::get<PlugData>(*m).instance, i);
+    EXPECT_TRUE(std::get<PlugData>(*m).message == bytesOf(i)) << "echo " << i << " differs";
+  }
+}
+
 TEST(Listener, TlsCallerRefusedByAHostWithoutCertificate) {
   EchoHost host;
   ConnectOptions o = loopback(host.port());
