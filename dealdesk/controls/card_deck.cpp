@@ -12,6 +12,20 @@ namespace {
 constexpr int kPictureWidth = 71;
 constexpr int kPictureHeight = 96;
 
+// The picture of each value, found by name once per picture store: a flashing
+// card changes its value on every tick of the count-up.
+const gfx::Picture& pictureOfValue(cdCardDeck value) {
+  static std::array<const gfx::Picture*, 256> found{};
+  static unsigned foundInStore = ~0u;
+  if (foundInStore != cardPictureStoreCount()) {
+    found.fill(nullptr);
+    foundInStore = cardPictureStoreCount();
+  }
+  const gfx::Picture*& picture = found[value];
+  if (!picture) picture = &cardPicture(CardPictureName(value));
+  return *picture;
+}
+
 }  // namespace
 
 std::string CardPictureName(cdCardDeck value) {
@@ -56,14 +70,7 @@ void TCardDeck::paint(gfx::Canvas& canvas) {
   paintCorners(canvas, picture);
 }
 
-const gfx::Picture& TCardDeck::picture() const {
-  if (!picture_ || pictureValue_ != value_ || pictureStore_ != cardPictureStoreCount()) {
-    picture_ = &cardPicture(CardPictureName(value_));
-    pictureValue_ = value_;
-    pictureStore_ = cardPictureStoreCount();
-  }
-  return *picture_;
-}
+const gfx::Picture& TCardDeck::picture() const { return pictureOfValue(value_); }
 
 ui::Rect TCardDeck::beneathShown(const ui::Rect& clip) const {
   const gfx::Picture& picture = this->picture();

@@ -47,16 +47,13 @@ class TCardDeck : public ui::GraphicControl {
   ui::Rect beneathShown(const ui::Rect& clip) const override;
 
  private:
-  // The picture of the current value, looked up by name again only when the
-  // value or the picture store changed since the last look-up.
+  // The picture of the current value, looked up by name once per value and
+  // picture store.
   const gfx::Picture& picture() const;
   void paintCorners(gfx::Canvas& canvas, const gfx::Picture& picture);
 
   cdCardDeck value_ = 0;
   bool stretch_ = false;
-  mutable const gfx::Picture* picture_ = nullptr;
-  mutable cdCardDeck pictureValue_ = 0;
-  mutable unsigned pictureStore_ = 0;
 };
 
 }  // namespace dm
