@@ -117,8 +117,13 @@ TEST_F(Xvfb, AFormOnTheSdlBackendIsClickedThroughSdlEventsAndLooksAsItDoesHeadle
 }
 
 // A repaint of part of the window sends the X server that part alone, painted
-// as the form painted it: what X drew over the rest of the window stays.
-TEST_F(Xvfb, ARepaintSendsTheXServerOnlyThePartThatChanged) {
+// as the form painted it (each window pixel as scale x scale screen pixels):
+// what X drew over the rest of the window stays.
+class XvfbAtScale : public Xvfb, public ::testing::WithParamInterface<int> {};
+
+TEST_P(XvfbAtScale, ARepaintSendsTheXServerOnlyThePartThatChanged) {
+  const int scale = GetParam();
+  app().setScale(scale);
   SampleForm form;
   form.show();
   pumpFor(std::chrono::milliseconds(200));
@@ -127,11 +132,12 @@ TEST_F(Xvfb, ARepaintSendsTheXServerOnlyThePartThatChanged) {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const auto window = static_cast<Window>(sdl::x11Window(form));
   ASSERT_NE(window, 0u);
+  const int w = form.width() * scale, h = form.height() * scale;
   // Magenta over the whole window, behind SDL's back.
   constexpr std::int32_t kMarker = 0xFF00FF;
   GC gc = XCreateGC(x, window, 0, nullptr);
   XSetForeground(x, gc, 0xFF00FF);
-  XFillRectangle(x, window, gc, 0, 0, static_cast<unsigned>(form.width()), static_cast<unsigned>(form.height()));
+  XFillRectangle(x, window, gc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
   XFreeGC(x, gc);
   XSync(x, False);
 
@@ -141,16 +147,17 @@ TEST_F(Xvfb, ARepaintSendsTheXServerOnlyThePartThatChanged) {
   ASSERT_LT(part.width() * part.height(), form.width() * form.height() / 4) << "a small part changed";
   app().processPaints();
 
-  const std::vector<std::int32_t> shown = grab(x, window, form.width(), form.height());
+  const std::vector<std::int32_t> shown = grab(x, window, w, h);
   XCloseDisplay(x);
-  ASSERT_EQ(shown.size(), static_cast<std::size_t>(form.width()) * form.height());
+  app().setScale(1);
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(w) * h);
   const gfx::Canvas& painted = form.surface();
   int wrongInside = 0, wrongOutside = 0;
-  for (int y = 0; y < form.height(); ++y)
-    for (int xx = 0; xx < form.width(); ++xx) {
-      const std::int32_t got = shown[static_cast<std::size_t>(y) * form.width() + xx];
-      const gfx::Pixel p = painted.pixels()[y * painted.stride() + xx];
-      if (part.contains({xx, y}))
+  for (int y = 0; y < h; ++y)
+    for (int xx = 0; xx < w; ++xx) {
+      const std::int32_t got = shown[static_cast<std::size_t>(y) * w + xx];
+      const gfx::Pixel p = painted.pixels()[y / scale * painted.stride() + xx / scale];
+      if (part.contains({xx / scale, y / scale}))
         wrongInside += got != gfx::rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
       else
         wrongOutside += got != kMarker;
@@ -158,6 +165,8 @@ TEST_F(Xvfb, ARepaintSendsTheXServerOnlyThePartThatChanged) {
   EXPECT_EQ(wrongInside, 0) << "pixels of the repainted part that the X server does not show as painted";
   EXPECT_EQ(wrongOutside, 0) << "pixels outside the repainted part that were sent again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, XvfbAtScale, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace dm::ui::test
