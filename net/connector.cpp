@@ -127,6 +127,7 @@ class Connector::Impl {
   void startSession(Link link) {
     tlsUsed_ = link.transport() == Transport::Tls;
     session_ = Session::create(std::move(link), options_.maxFrameBody);
+    session_->keepInputBuffer();
     session_->start({
         [this](Message&& m) { onMessage(std::move(m)); },
         [this](const CloseInfo& info) { onClose(info); },

@@ -16,6 +16,9 @@ namespace dm::net {
 
 enum class Transport { Plain, Tls };
 
+// The most one write system call is offered (a session gathers up to 1 MiB).
+inline constexpr std::size_t kMaxWriteCall = 1024 * 1024;
+
 class Link {
  public:
   using Socket = asio::ip::tcp::socket;
@@ -44,7 +47,10 @@ class Link {
   void asyncWrite(std::vector<asio::const_buffer> buffers, Handler&& handler) {
     if (auto* t = std::get_if<TlsStream>(&stream_))
       return t->asyncWrite(std::move(buffers), std::forward<Handler>(handler));
-    asio::async_write(std::get<Socket>(stream_), std::move(buffers), std::forward<Handler>(handler));
+    // Asio's own condition passes at most 64 KiB to each write; a gathered
+    // write of several frames then costs one system call per 64 KiB.
+    auto whole = [](const asio::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : kMaxWriteCall; };
+    asio::async_write(std::get<Socket>(stream_), std::move(buffers), whole, std::forward<Handler>(handler));
   }
 
   // Stops sending (after close_notify on TLS); reading goes on until the peer ends.

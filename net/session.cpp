@@ -115,7 +115,7 @@ bool Session::parseBuffered(std::size_t lastRead) {
 // growing again from the first one for every frame.
 void Session::shrinkInput() {
   std::size_t initial = std::min(kInitialInput, kFrameHeaderSize + parser_.maxBody());
-  if (input_.size() <= initial || inputUsed_ > initial) return;
+  if (keepInput_ || input_.size() <= initial || inputUsed_ > initial) return;
   Bytes smaller(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(initial));
   input_.swap(smaller);
 }

@@ -74,6 +74,12 @@ class Session : public std::enable_shared_from_this<Session> {
   void setOutputLimit(std::size_t bytes) { outputLimit_ = bytes; }
   // The largest frame body accepted from now on; a larger one is refused at its header.
   void setMaxFrameBody(std::size_t bytes) { parser_.setMaxBody(bytes); }
+  // The input buffer keeps the size it grew to instead of going back to its
+  // first size after each small frame. For a single link that receives bursts
+  // of large frames (the terminal's): a file's first chunk then comes in one
+  // read, not after a run of reads each twice the size of the last. The frame
+  // limit still bounds the buffer.
+  void keepInputBuffer() { keepInput_ = true; }
 
   // Sends Error{code, text}, lets it drain (within a short grace time), then
   // closes with `cause`; input after this point is ignored.
@@ -86,6 +92,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   bool stopped() const { return stopped_; }
   std::size_t queuedBytes() const { return queuedBytes_; }
+  std::size_t inputCapacity() const { return input_.size(); }
   const std::string& peer() const { return peer_; }
   Link& link() { return link_; }
 
@@ -112,6 +119,7 @@ class Session : public std::enable_shared_from_this<Session> {
   SessionCallbacks callbacks_;
   Bytes input_;
   std::size_t inputUsed_ = 0;
+  bool keepInput_ = false;
   std::vector<Bytes> output_;
   std::size_t queuedBytes_ = 0;
   std::size_t outputLimit_ = SIZE_MAX;

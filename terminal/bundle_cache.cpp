@@ -95,7 +95,7 @@ net::CacheReport BundleCache::report(const net::BundleManifest& manifest) const 
 }
 
 std::unique_ptr<IncomingFile> IncomingFile::open(const net::BundleManifest& manifest, const std::string& name,
-                                                 std::uint32_t size, std::string& error) {
+                                                 std::uint32_t size, FileHashers& hashers, std::string& error) {
   const net::ManifestEntry* entry = net::isBundleFileName(name) ? manifest.find(name) : nullptr;
   if (!entry) {
     error = "the host delivered a file named '" + name.substr(0, 60) + "', which is not a client file: refused";
@@ -110,6 +110,7 @@ std::unique_ptr<IncomingFile> IncomingFile::open(const net::BundleManifest& mani
   file->name_ = name;
   file->size_ = size;
   file->expected_ = entry->sha256;
+  file->hash_ = hashers.start();
   return file;
 }
 
@@ -118,14 +119,16 @@ bool IncomingFile::write(net::Bytes bytes, std::string& error) {
     error = "the host sent more of " + name_ + " than the " + std::to_string(size_) + " bytes it announced: refused";
     return false;
   }
-  hasher_.update(bytes);
   received_ += static_cast<std::uint32_t>(bytes.size());
-  if (!bytes.empty()) pieces_.push_back(std::move(bytes));
+  if (bytes.empty()) return true;
+  // Moving the piece in keeps its bytes where they are, so the hasher can read them there.
+  pieces_.push_back(std::move(bytes));
+  hash_->add(pieces_.back());
   return true;
 }
 
 std::shared_ptr<const FileBytes> IncomingFile::finish(const net::Sha256& hostHash, std::string& error) {
-  const net::Sha256 got = hasher_.finish();
+  const net::Sha256 got = hash_->digest();
   if (received_ != size_ || got != expected_) {
     error = badFileLine(name_);
     return nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "net/manifest.h"
 #include "net/messages.h"
 #include "net/sha256.h"
+#include "terminal/file_hashers.h"
 #include "terminal/verified_file.h"
 
 namespace dm::term {
@@ -49,20 +51,25 @@ class BundleCache {
   std::filesystem::path folder_;
 };
 
-// One delivered file as it comes in: hashed as its bytes arrive and kept in
-// memory in the pieces they came in; handed out only when its size and SHA-256
-// match the manifest (and the host's own hash). Nothing of it touches the disk:
-// the checked bytes go to the game and to a CacheWriter.
+// One delivered file as it comes in: hashed as its bytes arrive (on one of the
+// FileHashers' threads) and kept in memory in the pieces they came in; handed
+// out only when its size and SHA-256 match the manifest (and the host's own
+// hash). Nothing of it touches the disk: the checked bytes go to the game and
+// to a CacheWriter.
 class IncomingFile {
  public:
   // Nothing and `error` when the name is not a bundle file of the manifest or
   // the announced size is not the manifest's.
   static std::unique_ptr<IncomingFile> open(const net::BundleManifest& manifest, const std::string& name,
-                                            std::uint32_t size, std::string& error);
+                                            std::uint32_t size, FileHashers& hashers, std::string& error);
 
   // Takes the next piece. False and `error` when the bytes run past the announced size.
   bool write(net::Bytes bytes, std::string& error);
-  // The checked bytes; nothing and `error` on any difference.
+  // True once every piece taken is hashed, so finish() does not wait.
+  bool hashed() { return hash_->ready(); }
+  // `done` runs once every piece taken so far is hashed (RunningHash::whenReady).
+  void whenHashed(std::function<void()> done) { hash_->whenReady(std::move(done)); }
+  // The checked bytes, once every piece is hashed; nothing and `error` on any difference.
   std::shared_ptr<const FileBytes> finish(const net::Sha256& hostHash, std::string& error);
 
   const std::string& name() const { return name_; }
@@ -74,8 +81,9 @@ class IncomingFile {
   std::string name_;
   std::uint32_t size_ = 0, received_ = 0;
   net::Sha256 expected_{};
-  net::Sha256Hasher hasher_;
   FileBytes pieces_;
+  // Last: it reads the pieces, so it goes (waiting for its thread) before they do.
+  std::unique_ptr<RunningHash> hash_;
 };
 
 }  // namespace dm::term

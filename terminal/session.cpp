@@ -361,7 +361,7 @@ void Session::onFileBegin(const net::FileBegin& begin) {
     return refuse("the host sent more files than the " + std::to_string(filesAnnounced_) + " it announced: refused");
   }
   std::string error;
-  incoming_ = IncomingFile::open(*manifest_, begin.name, begin.size, error);
+  incoming_ = IncomingFile::open(*manifest_, begin.name, begin.size, hashers_, error);
   if (!incoming_) return refuse(error, Trouble::BadGameFiles);
 }
 
@@ -371,20 +371,53 @@ void Session::onFileChunk(net::FileChunk& chunk) {
   const std::size_t size = chunk.data.size();
   if (!incoming_->write(std::move(chunk.data), error)) return refuse(error, Trouble::BadGameFiles);
   deliveryDone_ += size;
-  window_.setProgress(deliveryDone_, std::max(deliveryTotal_, deliveryDone_),
-                      incoming_->name() + ": " + kilobytes(deliveryDone_) + " of " + kilobytes(deliveryTotal_));
+  showProgress(false);
 }
 
+// The bar moves at most once a frame: chunks come far faster than frames, and
+// each move repaints the window on this thread, which also feeds the hashers.
+void Session::showProgress(bool now) {
+  constexpr ui::Millis kFrameInterval = 16;
+  const ui::Millis at = ui::app().now();
+  if (!now && at - progressShown_ < kFrameInterval) return;
+  progressShown_ = at;
+  const std::string name = incoming_ ? incoming_->name() + ": " : std::string();
+  window_.setProgress(deliveryDone_, std::max(deliveryTotal_, deliveryDone_),
+                      name + kilobytes(deliveryDone_) + " of " + kilobytes(deliveryTotal_));
+}
+
+// The file's hash may still be running: the next file comes in meanwhile, and
+// the check waits for the hash at the latest when the game is to start.
 void Session::onFileEnd(const net::FileEnd& end) {
   if (!incoming_) return refuse("the host ended a file it never began");
-  std::string error;
-  auto bytes = incoming_->finish(end.sha256, error);
-  if (!bytes) return refuse(error, Trouble::BadGameFiles);
-  writer_.store(cache_->pathOf(incoming_->name()), bytes);
-  log("received " + incoming_->name() + " (" + std::to_string(incoming_->received()) + " bytes), " +
-      std::to_string(deliveryDone_) + " of " + std::to_string(deliveryTotal_) + " bytes");
-  verified_[incoming_->name()] = std::move(bytes);
-  incoming_.reset();
+  showProgress(true);
+  ended_.push_back({std::move(incoming_), end.sha256, deliveryDone_});
+  // A file whose hash ends later is checked then, not only when the game starts.
+  ended_.back().file->whenHashed([weak = weak_from_this()] {
+    ui::app().post([weak] {
+      if (auto self = weak.lock(); self && !self->done()) self->takeHashedFiles(false);
+    });
+  });
+}
+
+bool Session::takeHashedFiles(bool wait) {
+  while (!ended_.empty()) {
+    EndedFile& ended = ended_.front();
+    if (!wait && !ended.file->hashed()) return true;
+    std::string error;
+    auto bytes = ended.file->finish(ended.hostHash, error);
+    if (!bytes) {
+      refuse(error, Trouble::BadGameFiles);
+      return false;
+    }
+    const std::string& name = ended.file->name();
+    writer_.store(cache_->pathOf(name), bytes);
+    log("received " + name + " (" + std::to_string(ended.file->received()) + " bytes), " +
+        std::to_string(ended.doneAtEnd) + " of " + std::to_string(deliveryTotal_) + " bytes");
+    verified_[name] = std::move(bytes);
+    ended_.erase(ended_.begin());
+  }
+  return true;
 }
 
 bool Session::loadClientModule(std::string& error) {
@@ -411,6 +444,7 @@ void Session::onGameStart(const net::GameStart& start) {
   if ((phase_ != Phase::Checking && phase_ != Phase::Receiving) || incoming_) {
     return refuse("the host started the game out of turn");
   }
+  if (!takeHashedFiles(true)) return;
   if (start.clientModule != net::kBundleFiles[0]) {
     return refuse("the host names '" + start.clientModule.substr(0, 60) + "' as the client module: refused");
   }
@@ -634,6 +668,7 @@ void Session::fail(const std::string& line, Trouble trouble) {
 void Session::finish() {
   if (done()) return;
   incoming_.reset();
+  ended_.clear();
   for (auto& [inst, form] : dialogs_) form->onDone = nullptr;
   dialogs_.clear();
   phase_ = Phase::Done;

@@ -133,6 +133,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void onFileBegin(const net::FileBegin& begin);
   void onFileChunk(net::FileChunk& chunk);
   void onFileEnd(const net::FileEnd& end);
+  // Takes the ended files whose hash is done (all of them, waiting, when
+  // `wait`) in the order they ended: checked into verified_, or refused.
+  // False once one is refused.
+  bool takeHashedFiles(bool wait);
+  void showProgress(bool now);
   void onGameStart(const net::GameStart& start);
   void onPlugData(const net::PlugData& data);
   void onDialogShow(const net::DialogShow& show);
@@ -176,7 +181,17 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<RollbackGuard> guard_;
   std::optional<net::BundleManifest> manifest_;
   std::uint64_t deliveryTotal_ = 0, deliveryDone_ = 0;
+  ui::Millis progressShown_ = 0;  // when the progress bar last moved
+  FileHashers hashers_;           // before the files: they hand their pieces to it
   std::unique_ptr<IncomingFile> incoming_;
+  // Files the host has ended whose hash may still be running, with the host's
+  // hash and the bytes delivered when they ended.
+  struct EndedFile {
+    std::unique_ptr<IncomingFile> file;
+    net::Sha256 hostHash;
+    std::uint64_t doneAtEnd;
+  };
+  std::vector<EndedFile> ended_;
   VerifiedFiles verified_;  // this start's checked bytes, used instead of reading the cache again
   CacheWriter writer_{[](const std::string& line) { logLine(line); }};
   std::uint16_t filesAnnounced_ = 0, filesBegun_ = 0;

@@ -6,9 +6,10 @@
 // pumped to the caller's high water as the host's Caller does.
 // Terminal: net::Connector; its events go to a second thread (the terminal's UI
 // thread), which runs the terminal's own receiving code: an IncomingFile per
-// file (SHA-256 as the bytes arrive, checked against the signed manifest and the
-// host's hash, written once into a cache folder), and at GameStart every file
-// of the manifest must be among the checked ones.
+// file (SHA-256 on the terminal's hashing threads as the bytes arrive, checked
+// against the signed manifest and the host's hash, written once into a cache
+// folder), and at GameStart every file of the manifest must be among the
+// checked ones.
 // Raw copy: the same bytes from memory down a bare TCP socket in 64 KiB writes,
 // read into one buffer.
 //
@@ -216,16 +217,19 @@ class DeliveryTerminal {
     auto& m = std::get<net::Message>(e);
     std::string error;
     if (auto* begin = std::get_if<net::FileBegin>(&m)) {
-      incoming_ = term::IncomingFile::open(manifest_, begin->name, begin->size, error);
+      incoming_ = term::IncomingFile::open(manifest_, begin->name, begin->size, hashers_, error);
     } else if (auto* chunk = std::get_if<net::FileChunk>(&m)) {
       if (incoming_ && !incoming_->write(std::move(chunk->data), error)) incoming_.reset();
     } else if (auto* end = std::get_if<net::FileEnd>(&m)) {
-      if (auto bytes = incoming_ ? incoming_->finish(end->sha256, error) : nullptr) {
-        writer_.store(cache_.pathOf(incoming_->name()), bytes);
-        verified_[incoming_->name()] = std::move(bytes);
+      if (incoming_) {
+        ended_.emplace_back(std::move(incoming_), end->sha256);
+        // As the terminal posts a check to its UI loop once a file's hash is done.
+        ended_.back().first->whenHashed([this] { queue(net::Message{net::Ping{}}); });
       }
-      incoming_.reset();
+    } else if (std::holds_alternative<net::Ping>(m)) {
+      takeHashedFiles(false, error);
     } else if (std::holds_alternative<net::GameStart>(m)) {
+      if (!takeHashedFiles(true, error)) return error;
       for (const auto& entry : manifest_.files) {
         if (!verified_.contains(entry.name)) return "not checked: " + entry.name;
       }
@@ -236,9 +240,25 @@ class DeliveryTerminal {
     return error;
   }
 
+  // As the terminal does: a file's check waits for its hash only when it must.
+  bool takeHashedFiles(bool wait, std::string& error) {
+    while (!ended_.empty()) {
+      auto& [file, hostHash] = ended_.front();
+      if (!wait && !file->hashed()) return true;
+      auto bytes = file->finish(hostHash, error);
+      if (!bytes) return false;
+      writer_.store(cache_.pathOf(file->name()), bytes);
+      verified_[file->name()] = std::move(bytes);
+      ended_.pop_front();
+    }
+    return true;
+  }
+
   const net::BundleManifest manifest_;
   const term::BundleCache cache_;
+  term::FileHashers hashers_;
   std::unique_ptr<term::IncomingFile> incoming_;
+  std::deque<std::pair<std::unique_ptr<term::IncomingFile>, net::Sha256>> ended_;
   term::VerifiedFiles verified_;
   std::mutex mutex_;
   std::condition_variable queued_, changed_;

@@ -128,6 +128,17 @@ const Case kCases[] = {
        if (reachDelivery(peer)) sendFile(peer, "dealdesk.dll", bytes);
      },
      "bad file: dealdesk.dll does not match the signed manifest"},
+    {"DeliveredBadSoundBesideAGoodModuleThenTheGame",
+     [](FakePeer& peer) {
+       // The sound's check may still be running when the game is to start: it is waited for.
+       net::Bytes sound = builtBundleFile("cpvp1.wav");
+       sound.back() ^= 0x01;
+       if (!reachDelivery(peer, 2)) return;
+       sendFile(peer, "dealdesk.dll", builtBundleFile("dealdesk.dll"));
+       sendFile(peer, "cpvp1.wav", sound);
+       peer.send(net::GameStart{1, "x", "dealdesk.dll", net::Delivery::Delivered});
+     },
+     "bad file: cpvp1.wav does not match the signed manifest"},
     {"MalformedFrame",
      [](FakePeer& peer) {
        if (peer.greetAndLogIn()) peer.write(net::Bytes{0xEE, 0, 0, 0, 0});

@@ -218,6 +218,46 @@ TEST(Session, BadInputClosesOnlyThatCaller) {
   }
 }
 
+// After a large frame, a small one takes the buffer back to its first size,
+// unless the link keeps it (the terminal's, for the next file's chunks).
+TEST(Session, InputBufferShrinksAfterASmallFrameUnlessKept) {
+  const Bytes big = serializeFrame(encode(PlugData{1, Bytes(60000, 7)}));
+  const Bytes ping = serializeFrame(encode(Ping{}));
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+    asio::ip::tcp::socket peer(io);
+    peer.connect(acceptor.local_endpoint());
+    auto session = Session::create(Link(acceptor.accept()));
+    if (keep) session->keepInputBuffer();
+    bool gotBig = false;
+    std::optional<std::size_t> afterPing;
+    session->start({[&](Message&& m) {
+                      if (std::holds_alternative<PlugData>(m)) gotBig = true;
+                      // Looked at once the read that brought it is done with.
+                      if (std::holds_alternative<Ping>(m))
+                        asio::post(io, [&] { afterPing = session->inputCapacity(); });
+                    },
+                    nullptr, nullptr});
+    auto runUntil = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 500 && !done(); ++i) io.run_one_for(10ms);
+    };
+    asio::write(peer, asio::buffer(big));
+    runUntil([&] { return gotBig; });
+    ASSERT_TRUE(gotBig);
+    asio::write(peer, asio::buffer(ping));
+    runUntil([&] { return afterPing.has_value(); });
+    ASSERT_TRUE(afterPing);
+    if (keep) {
+      EXPECT_GE(*afterPing, big.size());
+    } else {
+      EXPECT_LT(*afterPing, 1024u);
+    }
+    session->stop();
+  }
+}
+
 TEST(Session, IncompatibleHelloIsRefusedWithAReason) {
   EchoHost host;
   RawClient raw(host.port());

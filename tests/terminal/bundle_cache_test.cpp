@@ -55,6 +55,7 @@ class BundleCacheTest : public ::testing::Test {
   }
 
   test::TempDir dir;
+  FileHashers hashers;
   BundleCache cache{dir.path() / "host_7341"};
   net::BundleManifest manifest;
   std::map<std::string, net::Bytes> files;
@@ -123,7 +124,7 @@ TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADel
     EXPECT_EQ(cache.report(manifest).files.size(), 7u) << c.what;
 
     std::string error;
-    auto in = IncomingFile::open(manifest, "cpvp5.wav", static_cast<std::uint32_t>(bytes.size()), error);
+    auto in = IncomingFile::open(manifest, "cpvp5.wav", static_cast<std::uint32_t>(bytes.size()), hashers, error);
     ASSERT_TRUE(in) << c.what << ": " << error;
     ASSERT_TRUE(in->write(bytes, error)) << c.what << ": " << error;
     auto checked = in->finish(net::sha256Of(bytes), error);
@@ -142,7 +143,7 @@ TEST_F(BundleCacheTest, LinkFolderOrPipeUnderACachedNameIsStaleAndReplacedByADel
 TEST_F(BundleCacheTest, DeliveredFileIsCheckedInMemoryThenWrittenInPlace) {
   std::string error;
   const net::Bytes& bytes = files["cpvp2.wav"];
-  auto in = IncomingFile::open(manifest, "cpvp2.wav", static_cast<std::uint32_t>(bytes.size()), error);
+  auto in = IncomingFile::open(manifest, "cpvp2.wav", static_cast<std::uint32_t>(bytes.size()), hashers, error);
   ASSERT_TRUE(in) << error;
   ASSERT_TRUE(in->write(net::Bytes(bytes.begin(), bytes.begin() + 50), error)) << error;
   ASSERT_TRUE(in->write(net::Bytes(bytes.begin() + 50, bytes.end()), error)) << error;
@@ -204,7 +205,7 @@ TEST_F(BundleCacheTest, RefusedDeliveriesLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     std::string error;
-    auto in = IncomingFile::open(manifest, c.name, c.announced, error);
+    auto in = IncomingFile::open(manifest, c.name, c.announced, hashers, error);
     bool refused = !in;
     if (in) refused = !in->write(c.bytes, error);
     if (!refused) {
