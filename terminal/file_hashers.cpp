@@ -1,6 +1,7 @@
 #include "terminal/file_hashers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace dm::term {
@@ -9,6 +10,7 @@ void RunningHash::add(net::ByteView piece) {
   {
     std::lock_guard lock(worker_.mutex);
     worker_.jobs.push_back({this, piece});
+    worker_.jobCount.store(worker_.jobs.size(), std::memory_order_release);
     worker_.queuedBytes += piece.size();
     ++queued_;
   }
@@ -33,7 +35,13 @@ void RunningHash::whenReady(std::function<void()> done) {
 
 RunningHash::~RunningHash() { waitForQueue(); }
 
+// What is left is a few pieces at most when a file is wanted, less than
+// waking up from a sleep takes here: look for a while first.
 void RunningHash::waitForQueue() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  while (queued_.load(std::memory_order_acquire) > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
   std::unique_lock lock(worker_.mutex);
   worker_.changed.wait(lock, [this] { return queued_ == 0; });
 }
@@ -68,27 +76,66 @@ std::unique_ptr<RunningHash> FileHashers::start() {
     std::lock_guard lock(worker->mutex);
     if (!least || worker->queuedBytes < leastBytes) least = worker.get(), leastBytes = worker->queuedBytes;
   }
+  // The file's first piece is due: the thread gets ready for it now.
+  wakeUp(*least);
   return std::unique_ptr<RunningHash>(new RunningHash(*least));
+}
+
+void FileHashers::expectFiles() {
+  for (auto& worker : workers_) wakeUp(*worker);
+}
+
+void FileHashers::wakeUp(RunningHash::Worker& worker) {
+  {
+    std::lock_guard lock(worker.mutex);
+    worker.getReady = true;
+  }
+  worker.changed.notify_all();
+}
+
+// Waking a sleeping thread costs tens of microseconds here, about what a
+// piece takes to arrive; so between the pieces of a delivery the thread looks
+// for the next one for a while before it sleeps.
+void FileHashers::awaitWork(RunningHash::Worker& worker) {
+  constexpr auto kLookFor = std::chrono::microseconds(250);
+  const auto until = std::chrono::steady_clock::now() + kLookFor;
+  while (worker.jobCount.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
 }
 
 void FileHashers::run(RunningHash::Worker& worker, std::stop_token stop) {
   std::unique_lock lock(worker.mutex);
   for (;;) {
     // Stopping still hashes what is queued: a file waits for its digest.
-    worker.changed.wait(lock, stop, [&] { return !worker.jobs.empty(); });
-    if (worker.jobs.empty()) return;
+    worker.changed.wait(lock, stop, [&] { return !worker.jobs.empty() || worker.getReady; });
+    if (worker.jobs.empty() && !worker.getReady) return;
+    if (worker.jobs.empty()) {
+      worker.getReady = false;
+      lock.unlock();
+      awaitWork(worker);
+      lock.lock();
+      continue;
+    }
     Job job = worker.jobs.front();
     worker.jobs.pop_front();
+    worker.jobCount.store(worker.jobs.size(), std::memory_order_release);
     lock.unlock();
     job.hash->hasher_.update(job.piece);
     lock.lock();
     worker.queuedBytes -= job.piece.size();
-    if (--job.hash->queued_ > 0) continue;
-    worker.changed.notify_all();
-    // Taken out first: once the lock is let go, the hash may be gone.
-    if (auto done = std::exchange(job.hash->whenReady_, nullptr)) {
+    if (--job.hash->queued_ == 0) {
+      worker.changed.notify_all();
+      // Taken out first: once the lock is let go, the hash may be gone.
+      if (auto done = std::exchange(job.hash->whenReady_, nullptr)) {
+        lock.unlock();
+        done();
+        lock.lock();
+      }
+    }
+    if (worker.jobs.empty()) {
       lock.unlock();
-      done();
+      awaitWork(worker);
       lock.lock();
     }
   }

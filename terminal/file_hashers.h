@@ -12,6 +12,7 @@
 #ifndef DM_TERMINAL_FILE_HASHERS_H
 #define DM_TERMINAL_FILE_HASHERS_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -52,8 +53,9 @@ class RunningHash {
   void waitForQueue();
 
   Worker& worker_;
-  net::Sha256Hasher hasher_;         // only the worker's thread touches it while pieces are queued
-  std::size_t queued_ = 0;           // pieces given but not yet hashed; under the worker's mutex
+  net::Sha256Hasher hasher_;  // only the worker's thread touches it while pieces are queued
+  // Pieces given but not yet hashed; changed under the worker's mutex.
+  std::atomic<std::size_t> queued_{0};
   std::function<void()> whenReady_;  // under the worker's mutex
   bool finished_ = false;
   net::Sha256 digest_{};
@@ -69,6 +71,8 @@ class FileHashers {
 
   // A new file's hash, on the thread with the fewest bytes still queued.
   std::unique_ptr<RunningHash> start();
+  // Files are about to come: the threads wake up now rather than at their first piece.
+  void expectFiles();
 
  private:
   friend class RunningHash;
@@ -77,6 +81,8 @@ class FileHashers {
     net::ByteView piece;
   };
   void run(RunningHash::Worker& worker, std::stop_token stop);
+  static void awaitWork(RunningHash::Worker& worker);
+  static void wakeUp(RunningHash::Worker& worker);
 
   std::vector<std::unique_ptr<RunningHash::Worker>> workers_;
 };
@@ -85,7 +91,9 @@ struct RunningHash::Worker {
   std::mutex mutex;
   std::condition_variable_any changed;
   std::deque<FileHashers::Job> jobs;
+  std::atomic<std::size_t> jobCount{0};  // jobs.size(), for looking without the lock
   std::size_t queuedBytes = 0;
+  bool getReady = false;  // a file has begun: its pieces are due
   std::jthread thread;
 };
 

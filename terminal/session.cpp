@@ -351,6 +351,7 @@ void Session::onDeliveryBegin(const net::DeliveryBegin& begin) {
   filesAnnounced_ = begin.fileCount;
   filesBegun_ = 0;
   log("receiving " + std::to_string(begin.fileCount) + " client files, " + std::to_string(begin.totalSize) + " bytes");
+  hashers_.expectFiles();
   setPhase(Phase::Receiving, "Receiving the game files");
   window_.setProgress(0, deliveryTotal_, "0 of " + kilobytes(deliveryTotal_));
 }

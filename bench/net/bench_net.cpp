@@ -13,6 +13,10 @@
 // Raw copy: the same bytes from memory down a bare TCP socket in 64 KiB writes,
 // read into one buffer.
 //
+// Each copy is timed in the thread that asks for the bytes and reads them;
+// each delivery on the terminal's UI thread, from its StartGame to its start
+// of the game, as the terminal's own wait; "written" on the main thread.
+//
 // Each round times every kind once, in a shuffled order; the ratio of a round
 // is raw time / delivery time of that round. The last lines give the median
 // and range of the rounds' ratios with their targets.
@@ -157,15 +161,19 @@ class DeliveryTerminal {
     ui_.join();
   }
   // One StartGame to a GameStart with every file checked; the problem otherwise.
+  // The UI thread sends the StartGame and starts the game, as in the terminal.
   std::string deliverOnce() {
-    {
-      std::lock_guard lock(mutex_);
-      started_ = false;
-    }
-    connector_.send(net::StartGame{});
     std::unique_lock lock(mutex_);
+    started_ = false;
+    startWanted_ = true;
+    queued_.notify_one();
     changed_.wait(lock, [this] { return started_ || !problem_.empty(); });
     return problem_;
+  }
+  // The last delivery on the UI thread's clock: from its StartGame to the game's start.
+  double lastSeconds() {
+    std::lock_guard lock(mutex_);
+    return std::chrono::duration<double>(startedAt_ - sentAt_).count();
   }
   // Once the files of every delivery so far are in the cache folder.
   std::string written() {
@@ -193,7 +201,13 @@ class DeliveryTerminal {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      queued_.wait(lock, [this] { return stopping_ || !events_.empty(); });
+      queued_.wait(lock, [this] { return stopping_ || startWanted_ || !events_.empty(); });
+      if (startWanted_) {
+        startWanted_ = false;
+        sentAt_ = SteadyClock::now();
+        connector_.send(net::StartGame{});
+        continue;
+      }
       if (events_.empty()) return;
       net::LinkEvent e = std::move(events_.front());
       events_.pop_front();
@@ -216,7 +230,9 @@ class DeliveryTerminal {
     }
     auto& m = std::get<net::Message>(e);
     std::string error;
-    if (auto* begin = std::get_if<net::FileBegin>(&m)) {
+    if (std::holds_alternative<net::DeliveryBegin>(m)) {
+      hashers_.expectFiles();
+    } else if (auto* begin = std::get_if<net::FileBegin>(&m)) {
       incoming_ = term::IncomingFile::open(manifest_, begin->name, begin->size, hashers_, error);
     } else if (auto* chunk = std::get_if<net::FileChunk>(&m)) {
       if (incoming_ && !incoming_->write(std::move(chunk->data), error)) incoming_.reset();
@@ -235,6 +251,7 @@ class DeliveryTerminal {
       }
       verified_.clear();
       std::lock_guard lock(mutex_);
+      startedAt_ = SteadyClock::now();
       started_ = true;
     }
     return error;
@@ -263,7 +280,8 @@ class DeliveryTerminal {
   std::mutex mutex_;
   std::condition_variable queued_, changed_;
   std::deque<net::LinkEvent> events_;
-  bool up_ = false, started_ = false, stopping_ = false;
+  bool up_ = false, started_ = false, stopping_ = false, startWanted_ = false;
+  SteadyClock::time_point sentAt_, startedAt_;
   std::string problem_;
   term::CacheWriter writer_{[this](const std::string& line) {
     std::lock_guard lock(mutex_);
@@ -332,9 +350,11 @@ std::unique_ptr<asio::ssl::context> tlsContext(const fs::path& folder) {
 
 using Step = std::function<std::string()>;
 
-// A timed step and what must be done, untimed, before each run of it.
+// A timed step and what must be done, untimed, before each run of it; with
+// `took`, the step's own measure of its time instead of the calling thread's.
 struct Kind {
   Step before, timed;
+  std::function<double()> took = nullptr;
 };
 
 // Seconds per timed run over `count` runs; throws on the first problem.
@@ -344,7 +364,7 @@ double secondsPer(int count, const Kind& kind) {
     std::string problem = kind.before();
     auto t0 = SteadyClock::now();
     if (problem.empty()) problem = kind.timed();
-    total += std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    total += kind.took ? kind.took() : std::chrono::duration<double>(SteadyClock::now() - t0).count();
     if (!problem.empty()) throw std::runtime_error(problem);
   }
   return total / count;
@@ -377,13 +397,16 @@ int main(int argc, char** argv) {
     plain.deliverOnce(), secure.deliverOnce(), raw.copyOnce();
 
     // Each delivery starts with the previous one's cache files written.
-    // "plain" and "tls" end where the game can start (the terminal's writer
+    // "plain" and "tls" end where the game starts (the terminal's writer
     // thread still putting the files in the cache); "written" ends with them there.
     const Step nothing = [] { return std::string(); };
     const std::map<std::string, Kind> kinds = {
         {"raw", {nothing, [&] { return raw.copyOnce(); }}},
-        {"plain", {[&] { return plain.written(); }, [&] { return plain.deliverOnce(); }}},
-        {"tls", {[&] { return secure.written(); }, [&] { return secure.deliverOnce(); }}},
+        {"plain",
+         {[&] { return plain.written(); }, [&] { return plain.deliverOnce(); }, [&] { return plain.lastSeconds(); }}},
+        {"tls",
+         {[&] { return secure.written(); }, [&] { return secure.deliverOnce(); },
+          [&] { return secure.lastSeconds(); }}},
         {"written", {[&] { return plain.written(); }, [&] { return plain.deliverOnce() + plain.written(); }}},
     };
     std::map<std::string, std::vector<double>> seconds, ratios;
