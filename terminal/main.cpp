@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
   Settings settings;
   if (auto problem = buildSettings(line, settings)) return usageError(*problem);
   const std::vector<std::string> positional(line.words.begin() + 1, line.words.end());
-  // Read while the display opens: the window's first frame needs its fonts.
-  dm::gfx::prepareFonts();
+  // Read and opened while the display opens: the window's first frame needs its fonts.
+  dm::gfx::prepareFonts(TerminalWindow::fonts());
   return command == "connect" ? connectCommand(positional, settings) : playCommand(positional, settings);
 }

@@ -20,6 +20,16 @@ constexpr gfx::TColor kFeltText = gfx::rgb(196, 228, 206);
 constexpr gfx::TColor kCaption = gfx::rgb(96, 96, 96);
 constexpr gfx::TColor kTroubleInk = gfx::rgb(176, 0, 0);
 constexpr ui::Millis kAskToQuitMs = 8000;
+// Text heights in pixels: the title, the title band's card letters, the status
+// lines (and the buttons, in the default font), the small print.
+constexpr int kTitleHeight = 26;
+constexpr int kCardHeight = 18;
+constexpr int kLineHeight = 13;
+constexpr int kSmallHeight = 12;
+
+gfx::Font systemFont(gfx::FontStyle style, int height, gfx::TColor ink) {
+  return gfx::Font{std::string(gfx::systemFontName), style, height, ink};
+}
 
 // One playing card of the title band: a white face with a corner letter.
 void addCard(ui::Form& form, int left, int top, const char* rank, gfx::TColor ink) {
@@ -30,12 +40,20 @@ void addCard(ui::Form& form, int left, int top, const char* rank, gfx::TColor in
   face.setBounds(left, top, 32, 44);
   auto& letter = form.add<ui::Label>();
   letter.setTransparent(true);
-  letter.setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 18, ink});
+  letter.setFont(systemFont(gfx::FontStyle::Bold, kCardHeight, ink));
   letter.setCaption(rank);
   letter.setBounds(left + 6, top + 4, letter.width(), letter.height());
 }
 
 }  // namespace
+
+std::vector<gfx::Font> TerminalWindow::fonts() {
+  using gfx::FontStyle;
+  const gfx::TColor any = gfx::clWindowText;
+  return {systemFont(FontStyle::Bold, kTitleHeight, any), systemFont(FontStyle::Bold, kCardHeight, any),
+          systemFont(FontStyle::Regular, kLineHeight, any), systemFont(FontStyle::Bold, kLineHeight, any),
+          systemFont(FontStyle::Regular, kSmallHeight, any)};
+}
 
 TerminalWindow::TerminalWindow() {
   setCaption("Drawmaster");
@@ -49,22 +67,22 @@ TerminalWindow::TerminalWindow() {
   band.setBrushColor(kFelt);
   band.setPenColor(kFelt);
   band.setBounds(0, 0, kWidth, 64);
-  addText(20, 10, 26, gfx::FontStyle::Bold, gfx::clWhite, "Drawmaster").setTransparent(true);
-  addText(22, 42, 12, gfx::FontStyle::Regular, kFeltText, "five-card draw video poker").setTransparent(true);
+  addText(20, 10, kTitleHeight, gfx::FontStyle::Bold, gfx::clWhite, "Drawmaster").setTransparent(true);
+  addText(22, 42, kSmallHeight, gfx::FontStyle::Regular, kFeltText, "five-card draw video poker").setTransparent(true);
   addCard(*this, 352, 10, "A", gfx::clRed);
   addCard(*this, 384, 10, "K", gfx::clBlack);
   addCard(*this, 416, 10, "Q", gfx::clRed);
 
-  addText(20, 82, 13, gfx::FontStyle::Regular, kCaption, "Host");
-  host_ = &addText(80, 82, 13, gfx::FontStyle::Bold, gfx::clWindowText, "");
-  addText(20, 106, 13, gfx::FontStyle::Regular, kCaption, "State");
-  state_ = &addText(80, 106, 13, gfx::FontStyle::Bold, gfx::clWindowText, "Starting");
+  addText(20, 82, kLineHeight, gfx::FontStyle::Regular, kCaption, "Host");
+  host_ = &addText(80, 82, kLineHeight, gfx::FontStyle::Bold, gfx::clWindowText, "");
+  addText(20, 106, kLineHeight, gfx::FontStyle::Regular, kCaption, "State");
+  state_ = &addText(80, 106, kLineHeight, gfx::FontStyle::Bold, gfx::clWindowText, "Starting");
 
   progress_ = &add<ui::ProgressBar>();
   progress_->setBounds(20, 130, kWidth - 40, 18);
   progress_->setRange(0, 1);
-  detail_ = &addText(20, 151, 12, gfx::FontStyle::Regular, kCaption, "");
-  addText(20, 171, 12, gfx::FontStyle::Regular, kCaption, kGameKeys);
+  detail_ = &addText(20, 151, kSmallHeight, gfx::FontStyle::Regular, kCaption, "");
+  addText(20, 171, kSmallHeight, gfx::FontStyle::Regular, kCaption, kGameKeys);
 
   auto& rule = add<ui::Bevel>();
   rule.setShape(ui::BevelShape::bsTopLine);
@@ -79,7 +97,7 @@ TerminalWindow::TerminalWindow() {
   login_ = &add<LoginPanel>(kWidth);
   login_->setBounds(0, 66, kWidth, 126);
   login_->setVisible(false);
-  why_ = &addText(20, 131, 12, gfx::FontStyle::Regular, gfx::clWindowText, "");
+  why_ = &addText(20, 131, kSmallHeight, gfx::FontStyle::Regular, gfx::clWindowText, "");
   why_->setVisible(false);
   quit_ = &add<ui::Button>();
   quit_->setCaption("Quit");
@@ -120,7 +138,7 @@ ui::Button& TerminalWindow::addAction(const char* caption, std::function<void()>
 ui::Label& TerminalWindow::addText(int left, int top, int height, gfx::FontStyle style, gfx::TColor color,
                                    const std::string& text) {
   auto& label = add<ui::Label>();
-  label.setFont(gfx::Font{std::string(gfx::systemFontName), style, height, color});
+  label.setFont(systemFont(style, height, color));
   label.setAutoSize(false);
   label.setTransparent(true);
   label.setBounds(left, top, kWidth - left - 20, height + 6);
@@ -145,7 +163,7 @@ void TerminalWindow::showTrouble(Trouble trouble, const std::string& line) {
   countdownTimer_.setEnabled(false);
   const Advice advice = adviceFor(trouble);
   comeBack();
-  state_->setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 13, kTroubleInk});
+  state_->setFont(systemFont(gfx::FontStyle::Bold, kLineHeight, kTroubleInk));
   state_->setCaption(advice.headline);
   why_->setCaption(advice.whatToDo);
   detail_->setCaption(line);
@@ -209,7 +227,7 @@ void TerminalWindow::stopAsking() {
 
 void TerminalWindow::clearTrouble() {
   trouble_ = Trouble::None;
-  state_->setFont(gfx::Font{std::string(gfx::systemFontName), gfx::FontStyle::Bold, 13, gfx::clWindowText});
+  state_->setFont(systemFont(gfx::FontStyle::Bold, kLineHeight, gfx::clWindowText));
   detail_->setCaption("");
   why_->setVisible(false);
   progress_->setRange(0, 1);

@@ -26,6 +26,10 @@ class TerminalWindow : public ui::Form {
  public:
   TerminalWindow();
 
+  // Every font the window and its login form draw with (colours aside), so
+  // they can be opened before the window is made.
+  static std::vector<gfx::Font> fonts();
+
   void setHost(const std::string& text);
   void setState(const std::string& text);
   // Shows the bar at `done` of `total` bytes with `detail` beneath it.

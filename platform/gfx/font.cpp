@@ -1,5 +1,7 @@
 #include "platform/gfx/font.h"
 
+#include <utility>
+
 #include "platform/gfx/font_engine.h"
 
 namespace dm::gfx {
@@ -31,6 +33,6 @@ std::string Font::resolvedFamily() const {
   return face ? face->family() : std::string();
 }
 
-void prepareFonts() { detail::startReadingConfig(); }
+void prepareFonts(std::vector<Font> first) { detail::startReadingConfig(std::move(first)); }
 
 }  // namespace dm::gfx

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/color.h"
 #include "platform/gfx/geometry.h"
@@ -46,9 +47,11 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-// Starts reading the machine's font configuration on a thread of its own, so a
-// program can do other work (open its display) meanwhile; the first text
-// measured or drawn waits for it. Optional: text works without it.
-void prepareFonts();
+// Starts reading the machine's font configuration on a thread of its own, and
+// opening there the faces of `first` (the fonts the program's first window
+// draws with) with their printable glyphs, so a program can do other work (open
+// its display) meanwhile; the first text measured or drawn waits for it.
+// Optional, and only the first call counts: text works without it.
+void prepareFonts(std::vector<Font> first = {});
 
 }  // namespace dm::gfx

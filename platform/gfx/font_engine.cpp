@@ -48,34 +48,6 @@ FT_Library library() {
   return lib;
 }
 
-// Our own configuration, read once on a thread of its own so that it overlaps
-// whatever the program does before its first text; released at exit, since
-// fontconfig frees parts of what it parsed only when its configuration is
-// destroyed.
-class ConfigLoad {
- public:
-  ConfigLoad() : reader_([this] { config_ = FcInitLoadConfigAndFonts(); }) {}
-  ~ConfigLoad() {
-    if (FcConfig* c = get()) FcConfigDestroy(c);
-  }
-  FcConfig* get() {
-    std::call_once(joined_, [this] { reader_.join(); });
-    return config_;
-  }
-
- private:
-  FcConfig* config_ = nullptr;
-  std::once_flag joined_;
-  std::thread reader_;  // last: it starts once the rest exists
-};
-
-ConfigLoad& configLoad() {
-  static ConfigLoad load;
-  return load;
-}
-
-FcConfig* fontConfig() { return configLoad().get(); }
-
 struct FaceFile {
   std::string path;
   int index = 0;
@@ -84,17 +56,17 @@ struct FaceFile {
 
 // fontconfig's best match for a family and style. Matching depends only on the
 // fonts installed, so one machine always gets the same file.
-FaceFile matchFace(const std::string& family, FontStyle style) {
+FaceFile matchFace(FcConfig* config, const std::string& family, FontStyle style) {
   FaceFile found;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, hasStyle(style, FontStyle::Bold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, hasStyle(style, FontStyle::Italic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(fontConfig(), pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(fontConfig(), pattern, &result)) {
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
     FcChar8* file = nullptr;
     FcChar8* fam = nullptr;
     int index = 0;
@@ -176,8 +148,6 @@ int SizedFace::textWidth(std::string_view text) {
   return w;
 }
 
-void startReadingConfig() { configLoad(); }
-
 std::string lookupFamily(std::string_view requested) {
   static const std::map<std::string, std::string> aliases = {
       {"arial", "Liberation Sans"},
@@ -193,29 +163,80 @@ std::string lookupFamily(std::string_view requested) {
   return it != aliases.end() ? it->second : std::string(requested);
 }
 
+namespace {
+
+FaceStore::Key keyOf(const Font& font) {
+  return {lowered(font.name), font.style, std::clamp(std::abs(font.height), 1, 1000)};
+}
+
+// nullptr when no face can be found at all.
+std::unique_ptr<SizedFace> openFace(FcConfig* config, const Font& font) {
+  const FaceFile file = matchFace(config, lookupFamily(font.name), font.style);
+  auto impl = std::make_unique<SizedFace::Impl>();
+  if (!library() || file.path.empty() || FT_New_Face(library(), file.path.c_str(), file.index, &impl->face) != 0 ||
+      FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(std::get<2>(keyOf(font)))) != 0)
+    return nullptr;
+  return std::make_unique<SizedFace>(std::move(impl));
+}
+
+}  // namespace
+
+FaceStore::FaceStore(std::vector<Font> first) : reader_([this, first = std::move(first)] { read(first); }) {}
+
+// fontconfig frees parts of what it parsed only when its configuration is destroyed.
+FaceStore::~FaceStore() {
+  join();
+  faces_.clear();
+  if (config_) FcConfigDestroy(config_);
+}
+
+void FaceStore::join() {
+  std::call_once(joined_, [this] { reader_.join(); });
+}
+
+void FaceStore::read(const std::vector<Font>& first) {
+  config_ = FcInitLoadConfigAndFonts();
+  for (const Font& font : first) {
+    auto& face = faces_[keyOf(font)];
+    if (face) continue;
+    face = openFace(config_, font);
+    for (int code = 0x20; face && code < 0x7f; ++code) face->glyph(static_cast<unsigned char>(code));
+  }
+}
+
+SizedFace* FaceStore::face(const Font& font) {
+  join();
+  Key key = keyOf(font);
+  auto it = faces_.find(key);
+  if (it == faces_.end()) it = faces_.emplace(std::move(key), openFace(config_, font)).first;
+  return it->second.get();
+}
+
+std::size_t FaceStore::size() {
+  join();
+  return faces_.size();
+}
+
+namespace {
+
+FaceStore& processFaces(std::vector<Font> first = {}) {
+  static FaceStore store(std::move(first));
+  return store;
+}
+
+}  // namespace
+
+void startReadingConfig(std::vector<Font> first) { processFaces(std::move(first)); }
+
 SizedFace* sizedFace(const Font& font) {
-  using Key = std::tuple<std::string, FontStyle, int>;
-  static std::map<Key, std::unique_ptr<SizedFace>> faces;
   // Paints draw many strings in one font in a row; skip the map for those.
   static Font lastKey;
   static SizedFace* lastFace = nullptr;
   if (lastFace && lastKey.name == font.name && lastKey.style == font.style && lastKey.height == font.height)
     return lastFace;
 
-  const int height = std::clamp(std::abs(font.height), 1, 1000);
-  Key key{lowered(font.name), font.style, height};
-  auto it = faces.find(key);
-  if (it == faces.end()) {
-    std::unique_ptr<SizedFace> made;
-    const FaceFile file = matchFace(lookupFamily(font.name), font.style);
-    auto impl = std::make_unique<SizedFace::Impl>();
-    if (library() && !file.path.empty() && FT_New_Face(library(), file.path.c_str(), file.index, &impl->face) == 0 &&
-        FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(height)) == 0)
-      made = std::make_unique<SizedFace>(std::move(impl));
-    it = faces.emplace(std::move(key), std::move(made)).first;
-  }
   lastKey = font;
-  lastFace = it->second.get();
+  lastFace = processFaces().face(font);
   return lastFace;
 }
 

@@ -4,12 +4,18 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/gfx/font.h"
 #include "platform/gfx/geometry.h"
+
+typedef struct _FcConfig FcConfig;
 
 namespace dm::gfx::detail {
 
@@ -36,6 +42,7 @@ class SizedFace {
   int descent() const { return descent_; }
   const std::string& family() const { return family_; }
   const Glyph& glyph(unsigned char code);
+  bool rendered(unsigned char code) const { return glyphs_[code] != nullptr; }
   int textWidth(std::string_view text);
 
  private:
@@ -50,13 +57,42 @@ class SizedFace {
 // the farthest pen position before its last glyph (INT_MIN for one glyph or none).
 void measureInk(SizedFace& face, std::string_view text, Rect& ink, int& reach);
 
-// The cached face for a font's name, style and height; nullptr when no face can
+// The faces opened for fonts by name, style and height. The font configuration
+// and caches are read on a thread of the store's own, and the faces of the
+// fonts it was made with are opened there too, their printable glyphs rendered,
+// so that all of it overlaps whatever comes before the first text; nothing in
+// the store is touched from elsewhere until that thread is joined, which the
+// first lookup does.
+class FaceStore {
+ public:
+  using Key = std::tuple<std::string, FontStyle, int>;
+  explicit FaceStore(std::vector<Font> first);
+  ~FaceStore();
+  FaceStore(const FaceStore&) = delete;
+  FaceStore& operator=(const FaceStore&) = delete;
+
+  // nullptr when no face can be found at all; valid as long as the store.
+  SizedFace* face(const Font& font);
+  // How many fonts have been looked up (or opened at the start) so far.
+  std::size_t size();
+
+ private:
+  void join();
+  void read(const std::vector<Font>& first);
+
+  FcConfig* config_ = nullptr;
+  std::map<Key, std::unique_ptr<SizedFace>> faces_;
+  std::once_flag joined_;
+  std::thread reader_;  // last: it starts once the rest exists
+};
+
+// The process's face for a font (its one FaceStore); nullptr when no face can
 // be found at all. The pointer stays valid until the process ends.
 SizedFace* sizedFace(const Font& font);
 
-// Starts reading the font configuration and caches on their own thread; the
-// first face looked up waits for them.
-void startReadingConfig();
+// Makes the process's FaceStore with `first`, unless a face was looked up
+// (or this was called) before.
+void startReadingConfig(std::vector<Font> first);
 
 // The family that a requested name is looked up as (aliases such as "Arial").
 std::string lookupFamily(std::string_view requested);
