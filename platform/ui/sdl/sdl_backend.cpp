@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <xcb/xcb.h>
 
 #include <time.h>
 
@@ -39,10 +40,11 @@ void reportFirstFrame(SDL_Window* window, int width, int height) {
 
 class SdlWindow final : public NativeWindow {
  public:
-  SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids, int scale) : ids_(ids), scale_(scale) {
-    window_ =
-        SDL_CreateWindow(form.caption().c_str(), form.left() * scale_, form.top() * scale_,
-                         std::max(form.width(), 1) * scale_, std::max(form.height(), 1) * scale_, SDL_WINDOW_HIDDEN);
+  SdlWindow(Form& form, std::unordered_map<Uint32, WindowHandle>& ids, int scale)
+      : ids_(ids), scale_(scale), madeAt_(form.boundsRect()) {
+    window_ = SDL_CreateWindow(form.caption().c_str(), madeAt_->left * scale_, madeAt_->top * scale_,
+                               std::max(madeAt_->width(), 1) * scale_, std::max(madeAt_->height(), 1) * scale_,
+                               SDL_WINDOW_HIDDEN);
     if (!window_) return;
     id_ = SDL_GetWindowID(window_);
     ids_[id_] = form.handle();
@@ -63,8 +65,12 @@ class SdlWindow final : public NativeWindow {
     SDL_SetWindowIcon(window_, s);
     SDL_FreeSurface(s);
   }
+  // SDL's X11 move and resize each wait on the server: a window just made
+  // where it should be is left alone.
   void setGeometry(const Rect& screen) override {
-    if (!window_) return;
+    const bool asMade = madeAt_ == screen;
+    madeAt_.reset();
+    if (!window_ || asMade) return;
     SDL_SetWindowPosition(window_, screen.left * scale_, screen.top * scale_);
     SDL_SetWindowSize(window_, std::max(screen.width(), 1) * scale_, std::max(screen.height(), 1) * scale_);
   }
@@ -198,6 +204,7 @@ class SdlWindow final : public NativeWindow {
   SDL_Window* window_ = nullptr;
   std::optional<gfx::Canvas> frame_;  // a view over the window surface
   int scale_ = 1;
+  std::optional<Rect> madeAt_;  // until the first setGeometry
   Uint32 id_ = 0;
   bool shown_ = false;
   bool reported_ = false;
@@ -239,6 +246,23 @@ MouseButton buttonOf(Uint8 b) {
   return MouseButton::Left;
 }
 
+// The X screen's density from its size in millimetres, which is where Xvfb -dpi
+// and servers without RandR say it, over a connection of its own: xcb's
+// handshake alone, a quarter of what Xlib's opening costs.
+std::optional<double> xScreenDpi() {
+  int number = 0;
+  xcb_connection_t* x = xcb_connect(nullptr, &number);
+  std::optional<double> dpi;
+  if (!xcb_connection_has_error(x)) {
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(x));
+    for (; screen.rem > 0 && number > 0; --number) xcb_screen_next(&screen);
+    if (screen.rem > 0 && screen.data->width_in_millimeters > 0)
+      dpi = screen.data->width_in_pixels * 25.4 / screen.data->width_in_millimeters;
+  }
+  xcb_disconnect(x);
+  return dpi;
+}
+
 class SdlBackend final : public Backend {
  public:
   SdlBackend() { wakeEvent_ = SDL_RegisterEvents(1); }
@@ -256,16 +280,8 @@ class SdlBackend final : public Backend {
   std::optional<double> displayDpi() const override {
     float dpi = 0;
     if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 0) return dpi;
-    // SDL knows the density only through RandR outputs; the X screen's own size
-    // in millimetres (Xvfb -dpi, a server without RandR) says it too.
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) return std::nullopt;
-    const int screen = DefaultScreen(x);
-    const int mm = DisplayWidthMM(x, screen);
-    const double result = mm > 0 ? DisplayWidth(x, screen) * 25.4 / mm : 0;
-    XCloseDisplay(x);
-    if (result <= 0) return std::nullopt;
-    return result;
+    // SDL knows the density only through RandR outputs.
+    return xScreenDpi();
   }
 
   void poll() override {
