@@ -5,8 +5,10 @@
 // Every program says on stderr when its frame is on the screen
 // (DM_REPORT_FIRST_FRAME=1, CLOCK_MONOTONIC); the start is taken here just
 // before the program is forked. The terminal runs a script that waits for the
-// game window and quits, so the game window's first frame is timed too.
+// game window and quits, so the game window's first frame is timed too. The
+// X server is kept from resetting between the programs, as a desktop's is.
 #include <time.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -114,6 +117,16 @@ int main(int argc, char** argv) {
   const std::string& display = screen.display();
   if (display.empty()) {
     std::printf("bench_e2e: no X server to run under (install xvfb or set DM_XVFB_DISPLAY)\n");
+    return 1;
+  }
+  // A desktop's X server always has clients (a window manager, a panel). Alone
+  // with one program at a time, Xvfb would reset itself each time one ends and
+  // make the next wait some 40 ms for that; this connection, held through the
+  // run, keeps it up for the yardstick and the programs alike.
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> desktop(xcb_connect(display.c_str(), nullptr),
+                                                                               xcb_disconnect);
+  if (xcb_connection_has_error(desktop.get())) {
+    std::printf("bench_e2e: cannot connect to the X server %s\n", display.c_str());
     return 1;
   }
   world.prepareHost();
