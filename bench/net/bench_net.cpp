@@ -12,6 +12,10 @@
 // checked ones.
 // Raw copy: the same bytes from memory down a bare TCP socket in 64 KiB writes,
 // read into one buffer.
+// TLS records alone: the same bytes encrypted and decrypted in memory by the
+// host's and the terminal's TLS settings, each half timed ("encrypt",
+// "decrypt"); the raw copy's time plus encrypting bounds what a TLS delivery
+// can reach, as one host thread does both.
 //
 // Each copy is timed in the thread that asks for the bytes and reads them;
 // each delivery on the terminal's UI thread, from its StartGame to its start
@@ -36,6 +40,8 @@
 #include <random>
 #include <string>
 #include <thread>
+
+#include <openssl/ssl.h>
 
 #include "host/delivery.h"
 #include "net/connector.h"
@@ -332,6 +338,61 @@ class RawCopy {
   std::thread sender_;
 };
 
+// The records of a TLS delivery without a socket: the host's end encrypts the
+// bytes in 64 KiB writes into memory, the terminal's end decrypts them, each
+// timed on its own. Encrypting is what TLS adds to the raw copy's sending on
+// the host's one thread; decrypting is what it adds on the terminal's network thread.
+class TlsRecords {
+ public:
+  TlsRecords(asio::ssl::context& hostContext, const net::Bytes& bytes)
+      : bytes_(bytes), terminalContext_(net::makeClientTlsContext()), sink_(bytes.size()) {
+    host_ = SSL_new(hostContext.native_handle());
+    terminal_ = SSL_new(terminalContext_->native_handle());
+    BIO *hostEnd = nullptr, *terminalEnd = nullptr;
+    // Room for every record of one delivery.
+    BIO_new_bio_pair(&hostEnd, 2 * bytes.size() + 65536, &terminalEnd, 2 * bytes.size() + 65536);
+    SSL_set_bio(host_, hostEnd, hostEnd);
+    SSL_set_bio(terminal_, terminalEnd, terminalEnd);
+    SSL_set_accept_state(host_);
+    SSL_set_connect_state(terminal_);
+    for (int i = 0; i < 20 && !(SSL_is_init_finished(host_) && SSL_is_init_finished(terminal_)); ++i) {
+      SSL_do_handshake(terminal_);
+      SSL_do_handshake(host_);
+    }
+    if (!SSL_is_init_finished(host_) || !SSL_is_init_finished(terminal_)) {
+      throw std::runtime_error("TLS records: no handshake in memory");
+    }
+  }
+  ~TlsRecords() {
+    SSL_free(host_);
+    SSL_free(terminal_);
+  }
+  std::string roundTrip() {
+    auto t0 = SteadyClock::now();
+    for (std::size_t at = 0, n = 0; at < bytes_.size(); at += n) {
+      if (SSL_write_ex(host_, bytes_.data() + at, std::min(net::kFileChunkSize, bytes_.size() - at), &n) != 1) {
+        return "TLS records: the host's end did not take the bytes";
+      }
+    }
+    auto t1 = SteadyClock::now();
+    for (std::size_t got = 0, n = 0; got < sink_.size(); got += n) {
+      if (SSL_read_ex(terminal_, sink_.data() + got, sink_.size() - got, &n) != 1) {
+        return "TLS records: the terminal's end read no bytes";
+      }
+    }
+    encrypting = std::chrono::duration<double>(t1 - t0).count();
+    decrypting = std::chrono::duration<double>(SteadyClock::now() - t1).count();
+    return sink_ == bytes_ ? "" : "TLS records: bytes differ";
+  }
+  double encrypting = 0, decrypting = 0;
+
+ private:
+  const net::Bytes& bytes_;
+  std::unique_ptr<asio::ssl::context> terminalContext_;
+  SSL *host_ = nullptr, *terminal_ = nullptr;
+  net::Bytes sink_;
+};
+
 struct TempFolder {
   TempFolder() : path(fs::temp_directory_path() / ("dm-bench-net-" + std::to_string(::getpid()))) {
     fs::create_directories(path);
@@ -393,8 +454,9 @@ int main(int argc, char** argv) {
     DeliveryTerminal plain(plainHost.port(), false, temp.path / "plain");
     DeliveryTerminal secure(tlsHost.port(), true, temp.path / "tls-cache");
     RawCopy raw(bytes);
+    TlsRecords records(*tls, bytes);
     // One untimed warm-up each: the host reads and hashes its files once.
-    plain.deliverOnce(), secure.deliverOnce(), raw.copyOnce();
+    plain.deliverOnce(), secure.deliverOnce(), raw.copyOnce(), records.roundTrip();
 
     // Each delivery starts with the previous one's cache files written.
     // "plain" and "tls" end where the game starts (the terminal's writer
@@ -408,10 +470,12 @@ int main(int argc, char** argv) {
          {[&] { return secure.written(); }, [&] { return secure.deliverOnce(); },
           [&] { return secure.lastSeconds(); }}},
         {"written", {[&] { return plain.written(); }, [&] { return plain.deliverOnce() + plain.written(); }}},
+        {"encrypt", {nothing, [&] { return records.roundTrip(); }, [&] { return records.encrypting; }}},
+        {"decrypt", {nothing, [&] { return records.roundTrip(); }, [&] { return records.decrypting; }}},
     };
     std::map<std::string, std::vector<double>> seconds, ratios;
     std::mt19937 shuffle(12345);
-    std::vector<std::string> order = {"raw", "plain", "tls", "written"};
+    std::vector<std::string> order = {"raw", "plain", "tls", "written", "encrypt", "decrypt"};
     for (int r = 0; r < rounds; ++r) {
       std::shuffle(order.begin(), order.end(), shuffle);
       std::map<std::string, double> round;
@@ -420,6 +484,7 @@ int main(int argc, char** argv) {
       ratios["plain"].push_back(round["raw"] / round["plain"]);
       ratios["tls"].push_back(round["raw"] / round["tls"]);
       ratios["written"].push_back(round["raw"] / round["written"]);
+      ratios["tls at best"].push_back(round["raw"] / (round["raw"] + round["encrypt"]));
     }
     std::printf("bundle: %zu bytes in %zu files; %d rounds of %d deliveries, kinds in shuffled order\n", bytes.size(),
                 bundleNames().size(), rounds, perRound);
@@ -428,6 +493,9 @@ int main(int argc, char** argv) {
       std::printf("%-7s %.3f ms a delivery (%.3f-%.3f), %.0f MB/s\n", kind.c_str(), s.median * 1e3, s.low * 1e3,
                   s.high * 1e3, static_cast<double>(bytes.size()) / s.median / 1e6);
     }
+    Spread b = spreadOf(ratios["tls at best"]);
+    std::printf("TLS delivery at best %.2fx (%.2f-%.2f) of the raw copy: the host's one thread encrypts and sends\n",
+                b.median, b.low, b.high);
     Spread w = spreadOf(ratios["written"]);
     std::printf("ratio %.2fx (%.2f-%.2f) plain delivery until its files are in the cache / raw copy\n", w.median, w.low,
                 w.high);
