@@ -159,6 +159,11 @@ const cfg::OptionTable<Settings>& hostOptions() {
       {{"max-queued-output", "N",
         "bytes queued for one caller (default 2097152); a caller that lets more pile up is dropped", "serve"},
        cfg::countValue(&S::maxQueuedOutput)},
+      {{"spare-descriptors", "N",
+        "descriptors held back from callers (default 8): when accepts fail for want of descriptors they pause, "
+        "and these are free meanwhile for what the host does for the callers it has, such as writing a result",
+        "serve"},
+       cfg::countValue(&S::spareDescriptors)},
       {{"journal-segment-size", "N",
         "bytes the results journal grows to before it is kept as a numbered segment beside it and a new one "
         "starts from the table (default 16777216); segments are never deleted, 'results' lists them all",

@@ -251,6 +251,7 @@ int serveOne(const Settings& settings, const ServeRole& role) {
   options.gate = &gate;
   options.sharePort = role.worker != 0;
   options.relayHeadersAtOnce = static_cast<std::size_t>(settings.maxCallersLoggingIn);
+  options.spareDescriptors = static_cast<std::size_t>(settings.spareDescriptors);
   for (const auto& relay : settings.proxyRelays) options.proxyRelays.push_back(asio::ip::make_address(relay));
   std::shared_ptr<net::Listener> listener;
   try {

@@ -27,6 +27,7 @@ struct Settings {
   int maxCallersLoggingIn = 512;      // links not yet logged in
   int maxLoginFrame = 4096;           // bytes of a frame body before login (Hello, Login)
   int maxQueuedOutput = 2 << 20;      // bytes queued for one caller
+  int spareDescriptors = 8;           // held back from callers, free for the host while accepts pause
   int journalSegmentSize = 16 << 20;  // bytes of results journal before it is kept as a segment
   std::chrono::milliseconds writeTimeout{30000};
   int hashThreads = 0;                            // password checks at once; 0: this process's share of the cores

@@ -1,6 +1,9 @@
 #include "net/listener.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <climits>
 
 #include "net/proxy_header.h"
 
@@ -41,6 +44,17 @@ void closeOnEvict(Admission* admission, std::weak_ptr<Link::Socket> socket) {
   });
 }
 
+// Descriptors are handed out lowest first, so an accepted link numbered at or
+// past this one leaves fewer than the spares free.
+int firstSpareDescriptor(std::size_t spares) {
+  rlimit limit{};
+  if (spares == 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur <= 2 * spares || limit.rlim_cur > INT_MAX) {
+    return INT_MAX;
+  }
+  return static_cast<int>(limit.rlim_cur - spares);
+}
+
 }  // namespace
 
 std::shared_ptr<Listener> Listener::open(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks) {
@@ -60,7 +74,10 @@ Listener::Listener(asio::io_context& io, ListenerOptions options, ListenerCallba
   acceptor_.listen();
 }
 
-void Listener::start() { acceptNext(); }
+void Listener::start() {
+  firstSpare_ = firstSpareDescriptor(options_.spareDescriptors);
+  acceptNext();
+}
 
 void Listener::close() {
   closed_ = true;
@@ -78,7 +95,12 @@ void Listener::acceptNext() {
 
 void Listener::onAccept(const asio::error_code& ec, Link::Socket socket) {
   if (closed_) return;
-  if (ec) return backOff(ec);
+  if (ec) return backOff(ec.message());
+  if (socket.native_handle() >= firstSpare_) {
+    asio::error_code ignored;
+    socket.close(ignored);
+    return backOff("it would leave fewer than " + std::to_string(options_.spareDescriptors) + " descriptors spare");
+  }
   if (failedAccepts_ > 0 && callbacks_.onNotice) {
     callbacks_.onNotice("accepting again after " + std::to_string(failedAccepts_) + " failed accepts");
   }
@@ -99,10 +121,10 @@ void Listener::onAccept(const asio::error_code& ec, Link::Socket socket) {
 // An accept that fails (no descriptor left, no memory for the socket) would
 // fail again at once; retrying only after a growing pause keeps the loop from
 // spinning while the connections already there go on being served.
-void Listener::backOff(const asio::error_code& ec) {
+void Listener::backOff(const std::string& why) {
   backoff_ = std::min(options_.acceptBackoffMax, backoff_.count() == 0 ? std::chrono::milliseconds(10) : backoff_ * 2);
   if (failedAccepts_++ == 0 && callbacks_.onNotice) {
-    callbacks_.onNotice("accept failed: " + ec.message() + "; pausing accepts, up to " +
+    callbacks_.onNotice("accept failed: " + why + "; pausing accepts, up to " +
                         std::to_string(options_.acceptBackoffMax.count()) + " ms at a time");
   }
   backoffTimer_.expires_after(backoff_);

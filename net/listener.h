@@ -35,6 +35,11 @@ struct ListenerOptions {
   // A failing accept (out of descriptors, say) is retried after a pause that
   // doubles from 10 ms up to this, instead of at once.
   std::chrono::milliseconds acceptBackoffMax{1000};
+  // Descriptors no accepted link may take: the highest ones below the limit,
+  // kept free for the process's own work (a result it writes, a thread's end)
+  // while accepts pause for want of descriptors. A link that gets one is
+  // closed at once and accepts pause as when an accept fails.
+  std::size_t spareDescriptors = 0;
   // Non-empty: every link must come from one of these relays and open with a
   // PROXY protocol v2 header, whose caller address then counts for the link.
   std::vector<asio::ip::address> proxyRelays;
@@ -66,7 +71,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   Listener(asio::io_context& io, ListenerOptions options, ListenerCallbacks callbacks);
   void acceptNext();
   void onAccept(const asio::error_code& ec, Link::Socket socket);
-  void backOff(const asio::error_code& ec);
+  void backOff(const std::string& why);
   // Who a link is from: its own end, or the caller its relay named.
   struct Origin {
     asio::ip::address address;
@@ -94,6 +99,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   std::size_t failedAccepts_ = 0;
   std::size_t relayHeadersPending_ = 0;
   bool closed_ = false;
+  int firstSpare_ = 0;  // the lowest descriptor no link may have
 };
 
 }  // namespace dm::net

@@ -137,10 +137,11 @@ TEST_F(HostBounds, HostFullOfLoggedInCallersTurnsNewcomersAway) {
   EXPECT_TRUE(manifest && std::holds_alternative<net::Manifest>(*manifest));
 }
 
-// With too few descriptors the accepts fail; the host pauses them instead of
-// spinning, serves who is there, and accepts again once descriptors are free.
+// With too few descriptors the accepts stop short of the spare ones; the host
+// pauses them instead of spinning, serves who is there (writing a game's
+// result takes descriptors of its own), and accepts again once links are gone.
 TEST_F(HostBounds, OutOfDescriptorsPausesAcceptsAndRecovers) {
-  serve({"--max-callers", "1000", "--max-callers-per-address", "1000"}, 160);
+  serve({"--max-callers", "1000", "--max-callers-per-address", "1000", "--spare-descriptors", "12"}, 160);
   std::string log = host_->log();
   EXPECT_NE(log.find("descriptor limit 160 (raised from 80) allows 96 callers"), std::string::npos) << log;
   EXPECT_NE(log.find("max-callers 1000 is more than the descriptor limit allows (96)"), std::string::npos) << log;
@@ -150,13 +151,21 @@ TEST_F(HostBounds, OutOfDescriptorsPausesAcceptsAndRecovers) {
   {
     LoopbackFlood flood(host_->port());
     flood.openFrom(3, 250, helloBytes());
-    ASSERT_TRUE(host_->waitForLog("accept failed: Too many open files; pausing accepts")) << host_->log();
+    ASSERT_TRUE(host_->waitForLog("accept failed: it would leave fewer than 12 descriptors spare; pausing accepts"))
+        << host_->log();
     long cpuBefore = host_->cpuMillis();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     long cpu = host_->cpuMillis() - cpuBefore;
     EXPECT_LT(cpu, 500) << "the host spins on failing accepts: " << cpu << " ms of processor time in 1500 ms";
     alice->sendPlug(g.start.instance, smOpen);
     EXPECT_EQ(alice->nextPlugCode(), smOpenAck) << "the logged-in caller is served";
+    alice->sendPlug(g.start.instance, smScore, 4321);
+    EXPECT_EQ(alice->nextPlugCode(), smScoreAck);
+    alice->sendPlug(g.start.instance, smClose);
+    EXPECT_EQ(alice->nextPlugCode(), smCloseAck);
+    alice->send(net::InstanceEnd{g.start.instance});
+    EXPECT_TRUE(host_->waitForLog("result recorded: alice 4321, place 1")) << host_->log();
+    EXPECT_EQ(topTen().entries[0].Score(), 4321);
     std::cout << "[figures] out of descriptors: host used " << cpu << " ms of processor time in 1500 ms\n";
   }
   EXPECT_TRUE(host_->waitForLog("accepting again after")) << host_->log();
