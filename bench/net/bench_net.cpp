@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -198,8 +199,11 @@ class DeliveryTerminal {
     return o;
   }
   void queue(net::LinkEvent&& e) {
+    const auto* m = std::get_if<net::Message>(&e);
+    const bool chunk = m && std::holds_alternative<net::FileChunk>(*m);
     {
       std::lock_guard lock(mutex_);
+      if (chunk && firstChunkAt_ < sentAt_) firstChunkAt_ = SteadyClock::now();
       events_.push_back(std::move(e));
     }
     queued_.notify_one();
@@ -246,7 +250,11 @@ class DeliveryTerminal {
       if (incoming_) {
         ended_.emplace_back(std::move(incoming_), end->sha256);
         // As the terminal posts a check to its UI loop once a file's hash is done.
-        ended_.back().first->whenHashed([this] { queue(net::Message{net::Ping{}}); });
+        const bool module = ended_.back().first->name() == net::kBundleFiles[0];
+        ended_.back().first->whenHashed([this, module] {
+          if (module) moduleHashedAt_ = SteadyClock::now();
+          queue(net::Message{net::Ping{}});
+        });
       }
     } else if (std::holds_alternative<net::Ping>(m)) {
       takeHashedFiles(false, error);
@@ -259,6 +267,10 @@ class DeliveryTerminal {
       std::lock_guard lock(mutex_);
       startedAt_ = SteadyClock::now();
       started_ = true;
+      auto us = [this](SteadyClock::time_point t) {
+        return std::chrono::duration<double, std::micro>(t - sentAt_).count();
+      };
+      timeline_.push_back({us(firstChunkAt_), us(moduleHashedAt_), us(startedAt_)});
     }
     return error;
   }
@@ -287,7 +299,22 @@ class DeliveryTerminal {
   std::condition_variable queued_, changed_;
   std::deque<net::LinkEvent> events_;
   bool up_ = false, started_ = false, stopping_ = false, startWanted_ = false;
-  SteadyClock::time_point sentAt_, startedAt_;
+  SteadyClock::time_point sentAt_, startedAt_, firstChunkAt_;
+  std::atomic<SteadyClock::time_point> moduleHashedAt_{};  // set on a hashing thread
+
+ public:
+  // Microseconds after each delivery's StartGame: the first chunk at the
+  // network thread, the module's hash done, the game started.
+  struct Timeline {
+    double firstChunk, moduleHashed, started;
+  };
+  std::vector<Timeline> timeline() {
+    std::lock_guard lock(mutex_);
+    return timeline_;
+  }
+
+ private:
+  std::vector<Timeline> timeline_;
   std::string problem_;
   term::CacheWriter writer_{[this](const std::string& line) {
     std::lock_guard lock(mutex_);
@@ -496,6 +523,29 @@ int main(int argc, char** argv) {
     Spread b = spreadOf(ratios["tls at best"]);
     std::printf("TLS delivery at best %.2fx (%.2f-%.2f) of the raw copy: the host's one thread encrypts and sends\n",
                 b.median, b.low, b.high);
+    // Where a plain delivery's time goes, and the least it could take: its
+    // first chunk has to arrive, and the module's SHA-256 is one stream.
+    std::vector<double> firstChunk, moduleHashed, started;
+    for (const auto& t : plain.timeline()) {
+      firstChunk.push_back(t.firstChunk), moduleHashed.push_back(t.moduleHashed), started.push_back(t.started);
+    }
+    const net::Bytes module = readFile(fs::path(DM_BUNDLE_DIR) / net::kBundleFiles[0]);
+    std::vector<double> hashAlone;
+    for (int i = 0; i < 50; ++i) {
+      auto t0 = SteadyClock::now();
+      net::sha256Of(module);
+      hashAlone.push_back(std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
+    }
+    Spread f = spreadOf(firstChunk), m = spreadOf(moduleHashed), g = spreadOf(started), h = spreadOf(hashAlone);
+    std::printf(
+        "plain delivery, us after its StartGame (median, range): first chunk in %.0f (%.0f-%.0f), module hashed "
+        "%.0f (%.0f-%.0f), game started %.0f (%.0f-%.0f)\n",
+        f.median, f.low, f.high, m.median, m.low, m.high, g.median, g.low, g.high);
+    const double rawUs = spreadOf(seconds["raw"]).median * 1e6;
+    std::printf(
+        "SHA-256 of the module alone (%zu bytes, one thread, from memory): %.0f us (%.0f-%.0f); a delivery "
+        "ends no sooner than its first chunk plus that: raw copy / that floor %.2fx\n",
+        module.size(), h.median, h.low, h.high, rawUs / (f.median + h.median));
     Spread w = spreadOf(ratios["written"]);
     std::printf("ratio %.2fx (%.2f-%.2f) plain delivery until its files are in the cache / raw copy\n", w.median, w.low,
                 w.high);
