@@ -442,6 +442,8 @@ void Caller::onCacheReport(const net::CacheReport& report) {
   delivery_ = FileDelivery::open(ctx_.dataDir, names, ctx_.clientFiles, problem);
   if (!delivery_) return refuseGame(net::ErrorCode::MissingFile, problem);
   log("delivering " + std::to_string(names.size()) + " client files, " + std::to_string(total) + " bytes");
+  // The announcement and the first files' frames leave in one write.
+  net::Session::Batch batch(*session_);
   session_->send(net::DeliveryBegin{total, delivery_->fileCount()});
   state_ = State::Delivering;
   pump();

@@ -136,7 +136,12 @@ void Session::sendRaw(Bytes bytes) {
   traffic().framesOut.fetch_add(1, std::memory_order_relaxed);
   traffic().bytesOut.fetch_add(bytes.size(), std::memory_order_relaxed);
   output_.push_back(std::move(bytes));
-  if (!writing_) writeNext();
+  if (!writing_ && (!batched_ || closing_)) writeNext();
+}
+
+void Session::endBatch() {
+  batched_ = false;
+  if (!stopped_ && !writing_) writeNext();
 }
 
 void Session::writeNext() {
@@ -240,7 +245,8 @@ void Session::fail(ErrorCode code, const std::string& text, CloseCause cause) {
 void Session::closeAfterSending(const std::string& reason) {
   if (stopped_ || closing_) return;
   beginClosing(CloseCause::Local, reason);
-  if (!writing_) link_.shutdownSend();
+  // What a batch still holds goes first; with nothing queued this only stops sending.
+  if (!writing_) writeNext();
 }
 
 void Session::beginClosing(CloseCause cause, const std::string& reason) {

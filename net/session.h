@@ -64,6 +64,19 @@ class Session : public std::enable_shared_from_this<Session> {
   // A frame already serialised (serializeFrame); for senders that reuse bytes.
   void sendRaw(Bytes bytes);
 
+  // While one lives, frames sent are only queued; they leave together, in one
+  // gathered write, when it goes. For a burst such as the start of a delivery.
+  class Batch {
+   public:
+    explicit Batch(Session& session) : session_(session) { session_.batched_ = true; }
+    ~Batch() { session_.endBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Session& session_;
+  };
+
   // Replaces the input deadline. When it passes, Error{code, text} is sent and the
   // session closes with CloseCause::Timeout. A zero duration clears it.
   void setInputTimeout(std::chrono::milliseconds after, InputTimeout mode, ErrorCode code, std::string text);
@@ -103,6 +116,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool parseBuffered(std::size_t lastRead);
   void shrinkInput();
   void writeNext();
+  void endBatch();
   void onWrite(const asio::error_code& ec);
   void armInputTimer(std::chrono::milliseconds after);
   void onInputTimer(const asio::error_code& ec, std::uint64_t generation);
@@ -125,6 +139,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t outputLimit_ = SIZE_MAX;
   std::size_t inFlight_ = 0;  // frames at the front of output_ that the current write carries
   bool writing_ = false;
+  bool batched_ = false;  // a Batch lives: queue, do not write yet
   bool stopped_ = false;
   bool closing_ = false;  // fail() was called: drain, then close
   CloseInfo closeInfo_;

@@ -122,6 +122,7 @@ class DeliveryHost {
     std::string problem;
     delivery_ = host::FileDelivery::open(DM_BUNDLE_DIR, bundleNames(), files_, problem);
     if (!delivery_) throw std::runtime_error(problem);
+    net::Session::Batch batch(*session_);
     session_->send(net::DeliveryBegin{0, delivery_->fileCount()});
     pump();
   }

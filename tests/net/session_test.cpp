@@ -258,6 +258,61 @@ TEST(Session, InputBufferShrinksAfterASmallFrameUnlessKept) {
   }
 }
 
+// Frames sent while a batch lives leave in one write when it ends, and a close
+// asked for meanwhile still lets them out first.
+TEST(Session, ABatchLeavesInOneWriteAndBeforeAClose) {
+  struct Case {
+    const char* what;
+    bool batched, close;
+    int writes;  // completed writes that carried the three frames
+  };
+  const Case cases[] = {
+      {"one by one", false, false, 2},  // the first alone, the others gathered behind it
+      {"batched", true, false, 1},
+      {"batched, then closed", true, true, 1},
+  };
+  const Bytes ping = serializeFrame(encode(Ping{}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+    asio::ip::tcp::socket peer(io);
+    peer.connect(acceptor.local_endpoint());
+    auto session = Session::create(Link(acceptor.accept()));
+    int writes = 0;
+    session->start({nullptr, nullptr, [&] { ++writes; }});
+    asio::post(io, [&] {
+      std::optional<Session::Batch> batch;
+      if (c.batched) batch.emplace(*session);
+      for (int i = 0; i < 3; ++i) session->sendRaw(ping);
+      if (c.close) session->closeAfterSending("done");
+    });
+    Bytes got(3 * ping.size() + 1);
+    std::size_t have = 0;
+    asio::error_code ended;
+    std::function<void()> readMore = [&] {
+      peer.async_read_some(asio::buffer(got.data() + have, got.size() - have),
+                           [&](const asio::error_code& ec, std::size_t n) {
+                             have += n;
+                             if (ec)
+                               ended = ec;
+                             else if (have < 3 * ping.size() || c.close)
+                               readMore();
+                           });
+    };
+    readMore();
+    for (int i = 0; i < 500 && (have < 3 * ping.size() || (c.close && !ended)); ++i) io.run_one_for(10ms);
+    io.run_for(20ms);  // the writes' completions may come after the bytes are read
+    EXPECT_EQ(have, 3 * ping.size());
+    if (c.close) {
+      EXPECT_EQ(ended, asio::error::eof);
+    } else {
+      EXPECT_EQ(writes, c.writes);
+    }
+    session->stop();
+  }
+}
+
 TEST(Session, IncompatibleHelloIsRefusedWithAReason) {
   EchoHost host;
   RawClient raw(host.port());
