@@ -12,6 +12,7 @@
 
 #include <openssl/err.h>
 
+#include "net/session.h"
 #include "net/tls.h"
 
 namespace dm::net {
@@ -139,6 +140,7 @@ TEST_F(TlsStreamTest, ABurstArrivesWholeThroughPartialWritesAndReads) {
        {1, 7, 5000, 16384, 100000}},
       {"small socket buffers, host to client", 16384, true, {5, 65536, 1, 65541, 200000}, {3, 16385, 65541, 262144}},
       {"default buffers, one large write", 0, true, {3 * 1024 * 1024}, {1 << 20}},
+      {"small socket buffers, a slow reader", 16384, true, {100000, 70001}, {100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +217,46 @@ TEST_F(TlsStreamTest, AWriteToAPeerThatHasGoneFailsWithAnError) {
   p.server->asyncWrite({asio::buffer(sent)}, [&](const asio::error_code& ec, std::size_t) { error = ec, done = true; });
   runUntil([&] { return done; });
   EXPECT_TRUE(error == asio::error::connection_reset || error == asio::error::broken_pipe) << error.message();
+}
+
+// The bounds of a session hold on a TLS link too: a caller that takes nothing
+// is dropped by the write timeout, or by the output bound once a write has
+// stalled with bytes still queued behind it.
+TEST_F(TlsStreamTest, ACallerThatDoesNotReadIsDroppedByTheSessionsBounds) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds writeTimeout;
+    std::size_t outputLimit;
+    CloseCause cause;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"write timeout", 300ms, SIZE_MAX, CloseCause::Timeout, "a write did not complete within 300 ms"},
+      {"output bound", 60000ms, 1 << 20, CloseCause::Backlog,
+       "more than 1048576 bytes of output queued: the other side does not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair p = handshaken(16384);
+    auto session = Session::create(Link(std::move(*p.server)));
+    std::optional<CloseInfo> closed;
+    session->setWriteTimeout(c.writeTimeout);
+    session->setOutputLimit(c.outputLimit);
+    session->start({nullptr, [&](const CloseInfo& info) { closed = info; }, nullptr});
+    const Bytes chunk = pattern(kFileChunkSize, 6);
+    // More than the socket buffers hold, but within the bound: the write stalls.
+    for (int i = 0; i < 8; ++i) session->send(FileChunk{chunk});
+    for (auto until = std::chrono::steady_clock::now() + 200ms; std::chrono::steady_clock::now() < until;) {
+      io_.run_one_for(10ms);
+    }
+    ASSERT_FALSE(closed && c.cause == CloseCause::Backlog) << closed->reason;
+    // Then beyond the bound, while the stalled write still holds its bytes.
+    for (int i = 0; i < 10 && !closed; ++i) session->send(FileChunk{chunk});
+    runUntil([&] { return closed.has_value(); });
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->cause, c.cause);
+    EXPECT_EQ(closed->reason, c.reason);
+  }
 }
 
 // A peer of our own making that can cut its records short: OpenSSL through
