@@ -19,7 +19,6 @@ constexpr std::size_t kSendBatch = 64 * 1024;
 // A link keeps this much room for outgoing records between writes.
 constexpr std::size_t kKeptSendRoom = 4 * 1024;
 
-enum class Op { Handshake, Read, Write };
 enum class Started { Here, Earlier };  // whether a handler may run now or must be posted
 
 }  // namespace
@@ -32,14 +31,9 @@ struct TlsStream::Core : std::enable_shared_from_this<Core> {
   std::vector<unsigned char> unsent;  // records OpenSSL has written, not yet sent
   std::size_t sentOfUnsent = 0;
 
-  HandshakeHandler handshakeHandler;
-  asio::mutable_buffer readInto;
-  std::size_t readDone = 0;
   asio::error_code readError;  // met after bytes that went out first; the next read gets it
-  Handler readHandler;
   std::vector<asio::const_buffer> writeBuffers;
   std::size_t writeIndex = 0, writeOffset = 0, writeDone = 0;
-  Handler writeHandler;
 
   ~Core() { SSL_free(ssl); }
 
@@ -83,55 +77,56 @@ struct TlsStream::Core : std::enable_shared_from_this<Core> {
     lastErrno = 0;
   }
 
-  void wait(int sslError, Op op) {
-    if (!socket || !socket->is_open()) return fail(op, asio::error::operation_aborted);
+  // Runs `resume(error)` once the socket is ready for what OpenSSL wants. The
+  // handler waiting in `resume` is held by the wait alone, never by the core,
+  // so a loop that ends with waits pending frees their owners too.
+  template <typename Resume>
+  void wait(int sslError, Resume resume) {
+    if (!socket || !socket->is_open()) return resume(asio::error::operation_aborted);
     auto kind = sslError == SSL_ERROR_WANT_WRITE ? Socket::wait_write : Socket::wait_read;
-    socket->async_wait(kind, [self = shared_from_this(), op](const asio::error_code& ec) {
-      if (ec) return self->fail(op, ec);
-      self->step(op, Started::Earlier);
-    });
+    socket->async_wait(kind, [self = shared_from_this(),
+                              resume = std::move(resume)](const asio::error_code& ec) mutable { resume(ec); });
   }
 
-  void step(Op op, Started started) {
-    if (op == Op::Handshake) return handshakeStep(started);
-    if (op == Op::Read) return readStep(started);
-    writeStep(started);
-  }
-
-  void fail(Op op, const asio::error_code& ec) {
-    if (op == Op::Handshake) return finishHandshake(ec, Started::Earlier);
-    if (op == Op::Read) return finishRead(ec, 0, Started::Earlier);
-    finishWrite(ec, Started::Earlier);
-  }
-
-  void handshakeStep(Started started) {
+  void handshakeStep(HandshakeHandler handler, Started started) {
     clearErrors();
     int r = SSL_do_handshake(ssl);
-    if (r == 1) return finishHandshake({}, started);
-    if (isWant(r)) return wait(SSL_get_error(ssl, r), Op::Handshake);
-    finishHandshake(errorOf(r), started);
+    if (r == 1) return complete(started, [handler] { handler({}); });
+    if (isWant(r)) {
+      return wait(SSL_get_error(ssl, r), [this, handler](const asio::error_code& ec) {
+        if (ec) return handler(ec);
+        handshakeStep(handler, Started::Earlier);
+      });
+    }
+    complete(started, [handler, ec = errorOf(r)] { handler(ec); });
   }
 
   // Takes records until the buffer is full or nothing more has arrived.
-  void readStep(Started started) {
-    auto* into = static_cast<unsigned char*>(readInto.data());
-    while (readDone < readInto.size()) {
+  void readStep(asio::mutable_buffer into, Handler handler, Started started) {
+    auto* at = static_cast<unsigned char*>(into.data());
+    std::size_t done = 0;
+    while (done < into.size()) {
       clearErrors();
       std::size_t n = 0;
-      int r = SSL_read_ex(ssl, into + readDone, readInto.size() - readDone, &n);
+      int r = SSL_read_ex(ssl, at + done, into.size() - done, &n);
       if (r == 1) {
-        readDone += n;
+        done += n;
         continue;
       }
-      if (isWant(r) && readDone == 0) return wait(SSL_get_error(ssl, r), Op::Read);
+      if (isWant(r) && done == 0) {
+        return wait(SSL_get_error(ssl, r), [this, into, handler](const asio::error_code& ec) {
+          if (ec) return handler(ec, 0);
+          readStep(into, handler, Started::Earlier);
+        });
+      }
       if (!isWant(r)) readError = errorOf(r);
       break;
     }
-    if (readDone > 0) return finishRead({}, readDone, started);
-    finishRead(std::exchange(readError, {}), 0, started);
+    asio::error_code ec = done > 0 ? asio::error_code() : std::exchange(readError, {});
+    complete(started, [handler, ec, done] { handler(ec, done); });
   }
 
-  void writeStep(Started started) {
+  void writeStep(Handler handler, Started started) {
     while (writeIndex < writeBuffers.size()) {
       const asio::const_buffer& b = writeBuffers[writeIndex];
       if (writeOffset == b.size()) {
@@ -145,15 +140,20 @@ struct TlsStream::Core : std::enable_shared_from_this<Core> {
         writeOffset += n, writeDone += n;
         continue;
       }
-      if (isWant(r)) return wait(SSL_get_error(ssl, r), Op::Write);
-      return finishWrite(errorOf(r), started);
+      if (isWant(r)) return waitToWrite(SSL_get_error(ssl, r), std::move(handler));
+      return finishWrite(std::move(handler), errorOf(r), started);
     }
     clearErrors();
-    if (!sendUnsent()) {
-      if (lastErrno == 0) return wait(SSL_ERROR_WANT_WRITE, Op::Write);
-      return finishWrite({lastErrno, asio::error::get_system_category()}, started);
-    }
-    finishWrite({}, started);
+    if (sendUnsent()) return finishWrite(std::move(handler), {}, started);
+    if (lastErrno == 0) return waitToWrite(SSL_ERROR_WANT_WRITE, std::move(handler));
+    finishWrite(std::move(handler), {lastErrno, asio::error::get_system_category()}, started);
+  }
+
+  void waitToWrite(int sslError, Handler handler) {
+    wait(sslError, [this, handler](const asio::error_code& ec) {
+      if (ec) return finishWrite(handler, ec, Started::Earlier);
+      writeStep(handler, Started::Earlier);
+    });
   }
 
   bool isWant(int result) const {
@@ -161,19 +161,12 @@ struct TlsStream::Core : std::enable_shared_from_this<Core> {
     return kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE;
   }
 
-  void finishHandshake(const asio::error_code& ec, Started started) {
-    complete(started, [h = std::move(handshakeHandler), ec] { h(ec); });
-  }
-  void finishRead(const asio::error_code& ec, std::size_t n, Started started) {
-    readDone = 0;
-    complete(started, [h = std::move(readHandler), ec, n] { h(ec, n); });
-  }
-  void finishWrite(const asio::error_code& ec, Started started) {
+  void finishWrite(Handler handler, const asio::error_code& ec, Started started) {
     std::size_t n = std::exchange(writeDone, 0);
     writeBuffers.clear();
     if (unsent.empty() && unsent.capacity() > kKeptSendRoom) std::vector<unsigned char>().swap(unsent);
     writeIndex = writeOffset = 0;
-    complete(started, [h = std::move(writeHandler), ec, n] { h(ec, n); });
+    complete(started, [handler, ec, n] { handler(ec, n); });
   }
 
   template <typename Call>
@@ -291,23 +284,22 @@ TlsStream::~TlsStream() {
 SSL* TlsStream::ssl() { return core_ ? core_->ssl : nullptr; }
 
 void TlsStream::asyncHandshake(HandshakeHandler handler) {
-  core_->handshakeHandler = std::move(handler);
-  core_->handshakeStep(Started::Here);
+  if (!socket_.is_open()) {
+    return core_->complete(Started::Here, [handler] { handler(asio::error::bad_descriptor); });
+  }
+  core_->handshakeStep(std::move(handler), Started::Here);
 }
 
 void TlsStream::asyncReadSome(asio::mutable_buffer into, Handler handler) {
-  core_->readInto = into;
-  core_->readHandler = std::move(handler);
-  if (!socket_.is_open()) return core_->finishRead(asio::error::bad_descriptor, 0, Started::Here);
-  if (core_->readError) return core_->finishRead(std::exchange(core_->readError, {}), 0, Started::Here);
-  core_->readStep(Started::Here);
+  asio::error_code early = socket_.is_open() ? std::exchange(core_->readError, {}) : asio::error::bad_descriptor;
+  if (early) return core_->complete(Started::Here, [handler, early] { handler(early, 0); });
+  core_->readStep(into, std::move(handler), Started::Here);
 }
 
 void TlsStream::asyncWrite(std::vector<asio::const_buffer> buffers, Handler handler) {
   core_->writeBuffers = std::move(buffers);
-  core_->writeHandler = std::move(handler);
-  if (!socket_.is_open()) return core_->finishWrite(asio::error::bad_descriptor, Started::Here);
-  core_->writeStep(Started::Here);
+  if (!socket_.is_open()) return core_->finishWrite(std::move(handler), asio::error::bad_descriptor, Started::Here);
+  core_->writeStep(std::move(handler), Started::Here);
 }
 
 void TlsStream::shutdownSend() {
