@@ -12,10 +12,12 @@ VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path&
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return;
   // -displayfd: the server takes a free display number and writes it to us.
+  // -noreset: a server whose last client leaves resets itself for some 40 ms
+  // and refuses whoever connects meanwhile.
   server_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
                                std::to_string(width) + "x" + std::to_string(height) + "x24", "-dpi",
-                               std::to_string(dpi), "-nolisten", "tcp"},
+                               std::to_string(dpi), "-nolisten", "tcp", "-noreset"},
       std::map<std::string, std::string>{}, outputPrefix, ready[1]);
   ::close(ready[1]);
   std::string number;
