@@ -266,10 +266,11 @@ int playCommand(const std::vector<std::string>& positional, const Settings& sett
   if (!positional.empty()) return usageError("play takes no argument '" + positional[0] + "'");
   const std::string program = findHostProgram(settings.hostProgram);
   const PrivateHostOptions hostOptions{program, settings.playDataDir, localHandle(settings.user)};
-  // The first host starts while the display and the window come up; each
-  // retry has a private host of its own, started afresh.
-  std::unique_ptr<PrivateHost> host = program.empty() ? nullptr : PrivateHost::launch(hostOptions);
+  // The first host starts while the window comes up (after the display has
+  // opened: the window system starts faster while this program has one thread);
+  // each retry has a private host of its own, started afresh.
   if (auto problem = chooseDisplay()) return fatal(*problem);
+  std::unique_ptr<PrivateHost> host = program.empty() ? nullptr : PrivateHost::launch(hostOptions);
   bool first = true;
   return runSession(
       [&](std::string& error) -> std::optional<SessionOptions> {

@@ -47,10 +47,10 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-// Starts reading the machine's font configuration on a thread of its own, and
-// opening there the faces of `first` (the fonts the program's first window
-// draws with) with their printable glyphs, so a program can do other work (open
-// its display) meanwhile; the first text measured or drawn waits for it.
+// Starts opening the faces of `first` (the fonts the program's first window
+// draws with) with their printable glyphs, in a short-lived helper process when
+// the program has no other thread yet, so it can do other work (open its
+// display) meanwhile; the first text measured or drawn waits for them.
 // Optional, and only the first call counts: text works without it.
 void prepareFonts(std::vector<Font> first = {});
 

@@ -4,12 +4,21 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <sys/single_threaded.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <tuple>
 
@@ -84,19 +93,42 @@ int roundDown26_6(FT_Pos v) { return static_cast<int>(v >> 6); }
 
 }  // namespace
 
+// The face file at one pixel size, opened when a glyph is first rendered here
+// (a face handed over from the helper process may never need it).
 struct SizedFace::Impl {
+  std::string path;
+  int index = 0;
+  int height = 0;
   FT_Face face = nullptr;
+  bool tried = false;
   ~Impl() {
     if (face) FT_Done_Face(face);
   }
+  FT_Face opened() {
+    if (tried) return face;
+    tried = true;
+    if (!library() || FT_New_Face(library(), path.c_str(), index, &face) != 0) return face = nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) != 0) {
+      FT_Done_Face(face);
+      face = nullptr;
+    }
+    return face;
+  }
 };
 
+SizedFace::SizedFace(std::unique_ptr<Impl> impl, int ascent, int descent, std::string family)
+    : impl_(std::move(impl)), ascent_(ascent), descent_(descent), family_(std::move(family)) {}
+
 SizedFace::SizedFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
-  const FT_Size_Metrics& m = impl_->face->size->metrics;
+  const FT_Size_Metrics& m = impl_->opened()->size->metrics;
   ascent_ = roundUp26_6(m.ascender);
   descent_ = -roundDown26_6(m.descender);
   if (impl_->face->family_name) family_ = impl_->face->family_name;
 }
+
+bool SizedFace::fileOpen() const { return impl_->face != nullptr; }
+
+void SizedFace::keep(unsigned char code, Glyph glyph) { glyphs_[code] = std::make_unique<Glyph>(std::move(glyph)); }
 
 SizedFace::~SizedFace() = default;
 
@@ -104,7 +136,8 @@ const Glyph& SizedFace::glyph(unsigned char code) {
   auto& slot = glyphs_[code];
   if (slot) return *slot;
   slot = std::make_unique<Glyph>();
-  FT_Face face = impl_->face;
+  FT_Face face = impl_->opened();
+  if (!face) return *slot;
   const FT_UInt index = FT_Get_Char_Index(face, unicodeOf(code));
   if (FT_Load_Glyph(face, index, loadFlags) != 0) return *slot;
   slot->advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
@@ -172,43 +205,190 @@ FaceStore::Key keyOf(const Font& font) {
 // nullptr when no face can be found at all.
 std::unique_ptr<SizedFace> openFace(FcConfig* config, const Font& font) {
   const FaceFile file = matchFace(config, lookupFamily(font.name), font.style);
+  if (file.path.empty()) return nullptr;
   auto impl = std::make_unique<SizedFace::Impl>();
-  if (!library() || file.path.empty() || FT_New_Face(library(), file.path.c_str(), file.index, &impl->face) != 0 ||
-      FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(std::get<2>(keyOf(font)))) != 0)
-    return nullptr;
+  impl->path = file.path;
+  impl->index = file.index;
+  impl->height = std::get<2>(keyOf(font));
+  if (!impl->opened()) return nullptr;
   return std::make_unique<SizedFace>(std::move(impl));
+}
+
+// The helper process's report, in this program's own layout (both ends are
+// the same build): per font a found flag, then the face file, its metrics and
+// its printable glyphs.
+constexpr int kFirstPrintable = 0x20;
+constexpr int kEndPrintable = 0x7f;
+
+void putInt(std::string& out, int v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+void putText(std::string& out, const std::string& s) {
+  putInt(out, static_cast<int>(s.size()));
+  out += s;
+}
+
+class Report {
+ public:
+  explicit Report(std::string_view bytes) : rest_(bytes) {}
+  bool take(int& v) {
+    if (rest_.size() < sizeof v) return false;
+    std::memcpy(&v, rest_.data(), sizeof v);
+    rest_.remove_prefix(sizeof v);
+    return true;
+  }
+  bool take(std::string& s, std::size_t limit) {
+    int n = 0;
+    if (!take(n) || n < 0 || static_cast<std::size_t>(n) > std::min(limit, rest_.size())) return false;
+    s.assign(rest_.substr(0, static_cast<std::size_t>(n)));
+    rest_.remove_prefix(static_cast<std::size_t>(n));
+    return true;
+  }
+  bool take(std::vector<std::uint8_t>& bytes, std::size_t n) {
+    if (rest_.size() < n) return false;
+    bytes.assign(rest_.begin(), rest_.begin() + static_cast<std::ptrdiff_t>(n));
+    rest_.remove_prefix(n);
+    return true;
+  }
+  bool done() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+// Runs in the helper process: the faces of `first` as the parent would open them.
+std::string reportFaces(const std::vector<Font>& first) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::string out;
+  for (const Font& font : first) {
+    std::unique_ptr<SizedFace> face = openFace(config, font);
+    putInt(out, face ? 1 : 0);
+    if (!face) continue;
+    putText(out, face->impl().path);
+    putInt(out, face->impl().index);
+    putText(out, face->family());
+    putInt(out, face->ascent());
+    putInt(out, face->descent());
+    for (int code = kFirstPrintable; code < kEndPrintable; ++code) {
+      const Glyph& g = face->glyph(static_cast<unsigned char>(code));
+      for (int v : {g.left, g.top, g.width, g.rows, g.advance}) putInt(out, v);
+      out.append(g.coverage.begin(), g.coverage.end());
+    }
+  }
+  return out;
+}
+
+// The faces the helper reported, or nothing when the report is not whole.
+std::optional<std::map<FaceStore::Key, std::unique_ptr<SizedFace>>> facesFrom(std::string_view bytes,
+                                                                              const std::vector<Font>& first) {
+  constexpr std::size_t kMaxText = 4096;
+  constexpr int kMaxSide = 1000;
+  Report report(bytes);
+  std::map<FaceStore::Key, std::unique_ptr<SizedFace>> faces;
+  for (const Font& font : first) {
+    int found = 0;
+    if (!report.take(found)) return std::nullopt;
+    auto& face = faces[keyOf(font)];
+    if (!found) continue;
+    auto impl = std::make_unique<SizedFace::Impl>();
+    impl->height = std::get<2>(keyOf(font));
+    std::string family;
+    int ascent = 0, descent = 0;
+    if (!report.take(impl->path, kMaxText) || !report.take(impl->index) || !report.take(family, kMaxText) ||
+        !report.take(ascent) || !report.take(descent))
+      return std::nullopt;
+    face = std::make_unique<SizedFace>(std::move(impl), ascent, descent, std::move(family));
+    for (int code = kFirstPrintable; code < kEndPrintable; ++code) {
+      Glyph g;
+      if (!report.take(g.left) || !report.take(g.top) || !report.take(g.width) || !report.take(g.rows) ||
+          !report.take(g.advance) || g.width < 0 || g.rows < 0 || g.width > kMaxSide || g.rows > kMaxSide)
+        return std::nullopt;
+      if (!report.take(g.coverage, static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows)))
+        return std::nullopt;
+      face->keep(static_cast<unsigned char>(code), std::move(g));
+    }
+  }
+  if (!report.done()) return std::nullopt;
+  return faces;
 }
 
 }  // namespace
 
-FaceStore::FaceStore(std::vector<Font> first) : reader_([this, first = std::move(first)] { read(first); }) {}
+FaceStore::FaceStore(std::vector<Font> first, FirstFonts where) : first_(std::move(first)) {
+  if (first_.empty() || where != FirstFonts::InHelper) return;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    const std::string out = reportFaces(first_);
+    for (std::size_t at = 0; at < out.size();) {
+      const ssize_t n = ::write(report[1], out.data() + at, out.size() - at);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) at += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return;
+  }
+  helper_ = pid;
+  fromHelper_ = report[0];
+}
 
 // fontconfig frees parts of what it parsed only when its configuration is destroyed.
 FaceStore::~FaceStore() {
   join();
   faces_.clear();
-  if (config_) FcConfigDestroy(config_);
+  if (FcConfig* c = config()) FcConfigDestroy(c);
+}
+
+std::string FaceStore::helperReport() {
+  std::string got;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fromHelper_, chunk, sizeof chunk);
+    if (n > 0)
+      got.append(chunk, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
+  ::close(fromHelper_);
+  int status = 0;
+  while (::waitpid(helper_, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : std::string();
 }
 
 void FaceStore::join() {
-  std::call_once(joined_, [this] { reader_.join(); });
+  std::call_once(joined_, [this] {
+    auto handed = helper_ > 0 ? facesFrom(helperReport(), first_) : std::nullopt;
+    // From here on threads no longer slow the window system's start.
+    configReader_ = std::thread([this] { config_ = FcInitLoadConfigAndFonts(); });
+    if (handed) {
+      faces_ = std::move(*handed);
+      return;
+    }
+    for (const Font& font : first_) {
+      auto& face = faces_[keyOf(font)];
+      if (face) continue;
+      face = openFace(config(), font);
+      for (int code = kFirstPrintable; face && code < kEndPrintable; ++code)
+        face->glyph(static_cast<unsigned char>(code));
+    }
+  });
 }
 
-void FaceStore::read(const std::vector<Font>& first) {
-  config_ = FcInitLoadConfigAndFonts();
-  for (const Font& font : first) {
-    auto& face = faces_[keyOf(font)];
-    if (face) continue;
-    face = openFace(config_, font);
-    for (int code = 0x20; face && code < 0x7f; ++code) face->glyph(static_cast<unsigned char>(code));
-  }
+FcConfig* FaceStore::config() {
+  std::call_once(configRead_, [this] { configReader_.join(); });
+  return config_;
 }
 
 SizedFace* FaceStore::face(const Font& font) {
   join();
   Key key = keyOf(font);
   auto it = faces_.find(key);
-  if (it == faces_.end()) it = faces_.emplace(std::move(key), openFace(config_, font)).first;
+  if (it == faces_.end()) it = faces_.emplace(std::move(key), openFace(config(), font)).first;
   return it->second.get();
 }
 
@@ -219,8 +399,10 @@ std::size_t FaceStore::size() {
 
 namespace {
 
+// The helper process only while this program has no other thread: a fork
+// beside running threads may copy a lock one of them holds.
 FaceStore& processFaces(std::vector<Font> first = {}) {
-  static FaceStore store(std::move(first));
+  static FaceStore store(std::move(first), __libc_single_threaded ? FirstFonts::InHelper : FirstFonts::Here);
   return store;
 }
 

@@ -36,6 +36,9 @@ class SizedFace {
  public:
   struct Impl;
   explicit SizedFace(std::unique_ptr<Impl> impl);
+  // A face measured elsewhere (the helper process), its file opened here only
+  // when a glyph it did not hand over is first drawn.
+  SizedFace(std::unique_ptr<Impl> impl, int ascent, int descent, std::string family);
   ~SizedFace();
 
   int ascent() const { return ascent_; }
@@ -43,6 +46,11 @@ class SizedFace {
   const std::string& family() const { return family_; }
   const Glyph& glyph(unsigned char code);
   bool rendered(unsigned char code) const { return glyphs_[code] != nullptr; }
+  // Keeps a glyph rendered elsewhere as if it had been rendered here.
+  void keep(unsigned char code, Glyph glyph);
+  const Impl& impl() const { return *impl_; }
+  // Whether the face file is open in this process.
+  bool fileOpen() const;
   int textWidth(std::string_view text);
 
  private:
@@ -57,41 +65,57 @@ class SizedFace {
 // the farthest pen position before its last glyph (INT_MIN for one glyph or none).
 void measureInk(SizedFace& face, std::string_view text, Rect& ink, int& reach);
 
+// Where a FaceStore opens the fonts it is made with.
+enum class FirstFonts {
+  // A short-lived child process reads the font configuration, opens their faces
+  // and renders their printable glyphs while this one goes on, and hands them
+  // over at the first lookup. No thread of this process is involved: a second
+  // thread, once started, makes every stdio read lock, and the X library reads
+  // its input method's compose table a character at a time while the window
+  // system starts (some 5 ms more).
+  InHelper,
+  // At the first lookup, in this process.
+  Here,
+};
+
 // The faces opened for fonts by name, style and height. The font configuration
-// and caches are read on a thread of the store's own, and the faces of the
-// fonts it was made with are opened there too, their printable glyphs rendered,
-// so that all of it overlaps whatever comes before the first text; nothing in
-// the store is touched from elsewhere until that thread is joined, which the
-// first lookup does.
+// is read, from the first lookup on, on a thread of the store's own, which the
+// first font that was not handed over waits for. UI thread only.
 class FaceStore {
  public:
   using Key = std::tuple<std::string, FontStyle, int>;
-  explicit FaceStore(std::vector<Font> first);
+  FaceStore(std::vector<Font> first, FirstFonts where);
   ~FaceStore();
   FaceStore(const FaceStore&) = delete;
   FaceStore& operator=(const FaceStore&) = delete;
 
   // nullptr when no face can be found at all; valid as long as the store.
   SizedFace* face(const Font& font);
-  // How many fonts have been looked up (or opened at the start) so far.
+  // How many fonts have been looked up (or were named at the start) so far.
   std::size_t size();
 
  private:
   void join();
-  void read(const std::vector<Font>& first);
+  std::string helperReport();
+  FcConfig* config();
 
+  std::vector<Font> first_;
+  int helper_ = -1;  // the helper's process id while it has not been waited for
+  int fromHelper_ = -1;
   FcConfig* config_ = nullptr;
   std::map<Key, std::unique_ptr<SizedFace>> faces_;
   std::once_flag joined_;
-  std::thread reader_;  // last: it starts once the rest exists
+  std::once_flag configRead_;
+  std::thread configReader_;
 };
 
 // The process's face for a font (its one FaceStore); nullptr when no face can
 // be found at all. The pointer stays valid until the process ends.
 SizedFace* sizedFace(const Font& font);
 
-// Makes the process's FaceStore with `first`, unless a face was looked up
-// (or this was called) before.
+// Makes the process's FaceStore with `first` (in a helper process while the
+// program has no other thread), unless a face was looked up (or this was
+// called) before.
 void startReadingConfig(std::vector<Font> first);
 
 // The family that a requested name is looked up as (aliases such as "Arial").

@@ -82,39 +82,48 @@ TEST(Font, UnknownFamilyFallsBackToAnInstalledFace) {
 // A store made with the fonts a window will draw with has their faces open and
 // their printable glyphs rendered before anything is looked up, each font once
 // however often it was named, and they are the very faces a store without the
-// list opens when they are first asked for.
-TEST(FaceStore, OpensTheNamedFontsOnItsOwnThreadAsTheyWouldBeOpenedLater) {
+// list opens when they are first asked for; from the helper process they come
+// without their files open here, until a glyph they did not bring is drawn.
+TEST(FaceStore, OpensTheNamedFontsAheadAsTheyWouldBeOpenedLater) {
+  using detail::FirstFonts;
   const Font title{std::string(systemFontName), FontStyle::Bold, 26, clWhite};
   const Font line{"system", FontStyle::Regular, 13, clBlack};
   const Font lineInk{"System", FontStyle::Regular, 13, clRed};  // the same face: colour and case aside
-  detail::FaceStore prepared({title, line, lineInk, title});
-  detail::FaceStore later({});
-  EXPECT_EQ(prepared.size(), 2u);
-  EXPECT_EQ(later.size(), 0u);
+  for (FirstFonts where : {FirstFonts::InHelper, FirstFonts::Here}) {
+    SCOPED_TRACE(where == FirstFonts::InHelper ? "in the helper process" : "here");
+    detail::FaceStore prepared({title, line, lineInk, title}, where);
+    detail::FaceStore later({}, FirstFonts::Here);
+    EXPECT_EQ(prepared.size(), 2u);
+    EXPECT_EQ(later.size(), 0u);
 
-  for (const Font& font : {title, line}) {
-    detail::SizedFace* early = prepared.face(font);
-    detail::SizedFace* lazy = later.face(font);
-    ASSERT_NE(early, nullptr);
-    ASSERT_NE(lazy, nullptr);
-    EXPECT_FALSE(lazy->rendered('Q')) << "a face looked up later renders its glyphs as they are drawn";
-    EXPECT_EQ(early->ascent(), lazy->ascent());
-    EXPECT_EQ(early->descent(), lazy->descent());
-    EXPECT_EQ(early->family(), lazy->family());
-    for (int code = 0x20; code < 0x7f; ++code) {
-      const auto c = static_cast<unsigned char>(code);
-      ASSERT_TRUE(early->rendered(c)) << "glyph " << code << " of " << font.name << " " << font.height;
-      const detail::Glyph& a = early->glyph(c);
-      const detail::Glyph& b = lazy->glyph(c);
-      EXPECT_EQ(std::tie(a.left, a.top, a.width, a.rows, a.advance),
-                std::tie(b.left, b.top, b.width, b.rows, b.advance))
-          << "glyph " << code;
-      EXPECT_EQ(a.coverage, b.coverage) << "glyph " << code;
+    for (const Font& font : {title, line}) {
+      detail::SizedFace* early = prepared.face(font);
+      detail::SizedFace* lazy = later.face(font);
+      ASSERT_NE(early, nullptr);
+      ASSERT_NE(lazy, nullptr);
+      EXPECT_FALSE(lazy->rendered('Q')) << "a face looked up later renders its glyphs as they are drawn";
+      EXPECT_EQ(early->fileOpen(), where == FirstFonts::Here);
+      EXPECT_EQ(early->ascent(), lazy->ascent());
+      EXPECT_EQ(early->descent(), lazy->descent());
+      EXPECT_EQ(early->family(), lazy->family());
+      for (int code = 0x20; code <= 0xe9; ++code) {
+        const auto c = static_cast<unsigned char>(code);
+        if (code < 0x7f) {
+          ASSERT_TRUE(early->rendered(c)) << "glyph " << code << " of " << font.height;
+        }
+        const detail::Glyph& a = early->glyph(c);
+        const detail::Glyph& b = lazy->glyph(c);
+        EXPECT_EQ(std::tie(a.left, a.top, a.width, a.rows, a.advance),
+                  std::tie(b.left, b.top, b.width, b.rows, b.advance))
+            << "glyph " << code;
+        EXPECT_EQ(a.coverage, b.coverage) << "glyph " << code;
+      }
+      EXPECT_TRUE(early->fileOpen()) << "drawing a glyph beyond the printable ones opens the file";
     }
+    EXPECT_EQ(prepared.size(), 2u) << "a named font is not opened again";
+    EXPECT_NE(prepared.face(Font{std::string(systemFontName), FontStyle::Italic, 20, clBlack}), nullptr);
+    EXPECT_EQ(prepared.size(), 3u);
   }
-  EXPECT_EQ(prepared.size(), 2u) << "a named font is not opened again";
-  EXPECT_NE(prepared.face(Font{std::string(systemFontName), FontStyle::Italic, 20, clBlack}), nullptr);
-  EXPECT_EQ(prepared.size(), 3u);
 }
 
 }  // namespace
