@@ -442,15 +442,20 @@ void Caller::onCacheReport(const net::CacheReport& report) {
   delivery_ = FileDelivery::open(ctx_.dataDir, names, ctx_.clientFiles, problem);
   if (!delivery_) return refuseGame(net::ErrorCode::MissingFile, problem);
   log("delivering " + std::to_string(names.size()) + " client files, " + std::to_string(total) + " bytes");
-  // The announcement and the first files' frames leave in one write.
-  net::Session::Batch batch(*session_);
-  session_->send(net::DeliveryBegin{total, delivery_->fileCount()});
-  state_ = State::Delivering;
+  {
+    // The announcement and the first chunk leave in one write, at once; the
+    // rest is queued behind them while the terminal wakes up to read.
+    net::Session::Batch batch(*session_);
+    session_->send(net::DeliveryBegin{total, delivery_->fileCount()});
+    state_ = State::Delivering;
+    pump(net::kFileChunkSize);
+  }
   pump();
 }
 
-void Caller::pump() {
+void Caller::pump(std::size_t upTo) {
   std::size_t highWater = std::min(kDeliveryHighWater, static_cast<std::size_t>(ctx_.settings.maxQueuedOutput) / 2);
+  highWater = std::min(highWater, upTo);
   while (state_ == State::Delivering && !session_->stopped() && session_->queuedBytes() < highWater) {
     auto frame = delivery_->nextFrame();
     if (!frame) {

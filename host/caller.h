@@ -82,7 +82,8 @@ class Caller : public CallerPort, public std::enable_shared_from_this<Caller> {
   void onStartGame();
   void onCacheReport(const net::CacheReport& report);
   bool cacheIsCurrent(const net::CacheReport& report, std::uint16_t verifyCode);
-  void pump();
+  // Queues frames until `upTo` bytes (at most the high water) are queued.
+  void pump(std::size_t upTo = SIZE_MAX);
   void startPlaying(net::Delivery delivery);
   void onPlugData(const net::PlugData& data);
   // What the Top Ten holds from the game `inst` that has just ended.

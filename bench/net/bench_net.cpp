@@ -122,12 +122,16 @@ class DeliveryHost {
     std::string problem;
     delivery_ = host::FileDelivery::open(DM_BUNDLE_DIR, bundleNames(), files_, problem);
     if (!delivery_) throw std::runtime_error(problem);
-    net::Session::Batch batch(*session_);
-    session_->send(net::DeliveryBegin{0, delivery_->fileCount()});
+    {
+      // As the host does: the announcement and the first chunk in one write.
+      net::Session::Batch batch(*session_);
+      session_->send(net::DeliveryBegin{0, delivery_->fileCount()});
+      pump(net::kFileChunkSize);
+    }
     pump();
   }
-  void pump() {
-    while (delivery_ && session_->queuedBytes() < kHighWater) {
+  void pump(std::size_t upTo = kHighWater) {
+    while (delivery_ && session_->queuedBytes() < upTo) {
       auto frame = delivery_->nextFrame();
       if (!frame) {
         delivery_.reset();
