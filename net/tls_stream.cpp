@@ -13,8 +13,8 @@ namespace {
 
 // Enough for a burst of full records per recv(); the terminal has one link.
 constexpr std::size_t kLargeReadBuffer = 256 * 1024;
-// Records are gathered into sends of about this size: a loopback send() costs
-// nearly as much for one 16 KiB record as for four of them.
+// Records are gathered into sends of about this size: on loopback, sending
+// a delivery one 16 KiB record at a time took about twice as long as in 64 KiB sends.
 constexpr std::size_t kSendBatch = 64 * 1024;
 // A link keeps this much room for outgoing records between writes.
 constexpr std::size_t kKeptSendRoom = 4 * 1024;
