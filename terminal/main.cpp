@@ -162,10 +162,11 @@ int runSession(const Attempt& attempt, const Settings& settings) {
   TerminalWindow window;
   window.show();
   // The window's first frame before anything else (a password asked on the
-  // terminal, a private host still starting); then the sound device search,
-  // long done before the game's first sound.
+  // terminal, a private host still starting); then the sound device search and
+  // the font configuration, long done before the game's first sound and text.
   app.processPending();
   dm::snd::prepare();
+  dm::gfx::readFontConfiguration();
   int status = 0;
   for (bool retry = true; retry;) {
     retry = false;

@@ -35,4 +35,6 @@ std::string Font::resolvedFamily() const {
 
 void prepareFonts(std::vector<Font> first) { detail::startReadingConfig(std::move(first)); }
 
+void readFontConfiguration() { detail::readConfigAhead(); }
+
 }  // namespace dm::gfx

@@ -53,5 +53,10 @@ struct Font {
 // display) meanwhile; the first text measured or drawn waits for them.
 // Optional, and only the first call counts: text works without it.
 void prepareFonts(std::vector<Font> first = {});
+// Starts reading the font configuration on a thread of its own, for the fonts
+// that were not opened ahead; the first of them waits for it. Optional: call it
+// once the first window is shown (a thread started earlier slows the window
+// system's start).
+void readFontConfiguration();
 
 }  // namespace dm::gfx

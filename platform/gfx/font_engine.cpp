@@ -363,8 +363,6 @@ std::string FaceStore::helperReport() {
 void FaceStore::join() {
   std::call_once(joined_, [this] {
     auto handed = helper_ > 0 ? facesFrom(helperReport(), first_) : std::nullopt;
-    // From here on threads no longer slow the window system's start.
-    configReader_ = std::thread([this] { config_ = FcInitLoadConfigAndFonts(); });
     if (handed) {
       faces_ = std::move(*handed);
       return;
@@ -379,7 +377,13 @@ void FaceStore::join() {
   });
 }
 
+void FaceStore::readConfigAhead() {
+  std::call_once(configStarted_,
+                 [this] { configReader_ = std::thread([this] { config_ = FcInitLoadConfigAndFonts(); }); });
+}
+
 FcConfig* FaceStore::config() {
+  readConfigAhead();
   std::call_once(configRead_, [this] { configReader_.join(); });
   return config_;
 }
@@ -409,6 +413,8 @@ FaceStore& processFaces(std::vector<Font> first = {}) {
 }  // namespace
 
 void startReadingConfig(std::vector<Font> first) { processFaces(std::move(first)); }
+
+void readConfigAhead() { processFaces().readConfigAhead(); }
 
 SizedFace* sizedFace(const Font& font) {
   // Paints draw many strings in one font in a row; skip the map for those.

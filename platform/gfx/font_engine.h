@@ -79,8 +79,8 @@ enum class FirstFonts {
 };
 
 // The faces opened for fonts by name, style and height. The font configuration
-// is read, from the first lookup on, on a thread of the store's own, which the
-// first font that was not handed over waits for. UI thread only.
+// is read on a thread of the store's own, from readConfigAhead() or the first
+// font that was not opened ahead, which waits for it. UI thread only.
 class FaceStore {
  public:
   using Key = std::tuple<std::string, FontStyle, int>;
@@ -93,6 +93,9 @@ class FaceStore {
   SizedFace* face(const Font& font);
   // How many fonts have been looked up (or were named at the start) so far.
   std::size_t size();
+  // Starts reading the font configuration (once): until the window system has
+  // started, a thread would slow it, and fonts opened ahead need none.
+  void readConfigAhead();
 
  private:
   void join();
@@ -105,6 +108,7 @@ class FaceStore {
   FcConfig* config_ = nullptr;
   std::map<Key, std::unique_ptr<SizedFace>> faces_;
   std::once_flag joined_;
+  std::once_flag configStarted_;
   std::once_flag configRead_;
   std::thread configReader_;
 };
@@ -117,6 +121,8 @@ SizedFace* sizedFace(const Font& font);
 // program has no other thread), unless a face was looked up (or this was
 // called) before.
 void startReadingConfig(std::vector<Font> first);
+// The process's FaceStore::readConfigAhead().
+void readConfigAhead();
 
 // The family that a requested name is looked up as (aliases such as "Arial").
 std::string lookupFamily(std::string_view requested);
