@@ -275,7 +275,10 @@ class DeliveryTerminal {
       auto us = [this](SteadyClock::time_point t) {
         return std::chrono::duration<double, std::micro>(t - sentAt_).count();
       };
-      timeline_.push_back({us(firstChunkAt_), us(moduleHashedAt_), us(startedAt_)});
+      // The hashing thread says so just after the hash is done: the check may have come first.
+      const auto hashed =
+          std::min(moduleHashedAt_.load() < sentAt_ ? moduleCheckedAt_ : moduleHashedAt_.load(), moduleCheckedAt_);
+      timeline_.push_back({us(firstChunkAt_), us(hashed), us(startedAt_)});
     }
     return error;
   }
@@ -287,6 +290,7 @@ class DeliveryTerminal {
       if (!wait && !file->hashed()) return true;
       auto bytes = file->finish(hostHash, error);
       if (!bytes) return false;
+      if (file->name() == net::kBundleFiles[0]) moduleCheckedAt_ = SteadyClock::now();
       writer_.store(cache_.pathOf(file->name()), bytes);
       verified_[file->name()] = std::move(bytes);
       ended_.pop_front();
@@ -306,6 +310,7 @@ class DeliveryTerminal {
   bool up_ = false, started_ = false, stopping_ = false, startWanted_ = false;
   SteadyClock::time_point sentAt_, startedAt_, firstChunkAt_;
   std::atomic<SteadyClock::time_point> moduleHashedAt_{};  // set on a hashing thread
+  SteadyClock::time_point moduleCheckedAt_;
 
  public:
   // Microseconds after each delivery's StartGame: the first chunk at the
