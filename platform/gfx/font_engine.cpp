@@ -336,11 +336,14 @@ FaceStore::FaceStore(std::vector<Font> first, FirstFonts where) : first_(std::mo
   fromHelper_ = report[0];
 }
 
-// fontconfig frees parts of what it parsed only when its configuration is destroyed.
+// fontconfig frees parts of what it parsed only when its configuration is
+// destroyed; a configuration never asked for is not read just for that.
 FaceStore::~FaceStore() {
   join();
   faces_.clear();
-  if (FcConfig* c = config()) FcConfigDestroy(c);
+  std::call_once(configStarted_, [] {});
+  if (configReader_.joinable()) configReader_.join();
+  if (config_) FcConfigDestroy(config_);
 }
 
 std::string FaceStore::helperReport() {
