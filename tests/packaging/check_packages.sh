@@ -33,8 +33,13 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
 for size in 32x32 128x128; do
   [ -s "$root/usr/share/icons/hicolor/$size/apps/drawmaster.png" ] || fail "no $size icon for the desktop entry"
 done
-"$host" serve --help | grep -q -- '--metrics ADDRESS' || fail "drawmaster-host serve --help lacks --metrics"
-"$terminal" --help | grep -q 'drawmaster connect' || fail "drawmaster --help lacks connect"
+# Each output is taken whole before it is searched: grep -q stops reading at the
+# first match, and a program still writing then dies of SIGPIPE, which pipefail
+# would report as the check failing.
+help=$("$host" serve --help) || fail "drawmaster-host serve --help failed"
+grep -q -- '--metrics ADDRESS' <<<"$help" || fail "drawmaster-host serve --help lacks --metrics"
+help=$("$terminal" --help) || fail "drawmaster --help failed"
+grep -q 'drawmaster connect' <<<"$help" || fail "drawmaster --help lacks connect"
 
 for page in man1/drawmaster.1.gz man8/drawmaster-host.8.gz; do
   text=$(MANWIDTH=80 man -l "$root/usr/share/man/$page" 2>"$work/man.err") || fail "man -l $page failed"
@@ -59,7 +64,8 @@ for _ in $(seq 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
 port=$(sed 's/.*://' "$work/ready")
 exec 4<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to the unpacked host on port $port"
 exec 4>&-
-"$host" status --data "$work/data" | grep -q '^callers ' || fail "status from the unpacked package failed"
+status=$("$host" status --data "$work/data") || fail "status from the unpacked package failed"
+grep -q '^callers ' <<<"$status" || fail "status from the unpacked package says no callers line: $status"
 kill -TERM "$host_pid"
 wait "$host_pid" || { cat "$work/serve.log"; fail "serve did not stop cleanly"; }
 host_pid=
