@@ -54,8 +54,11 @@ net::Sha256 RunningHash::digest() {
   return digest_;
 }
 
-FileHashers::FileHashers(std::size_t threads) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) {
+FileHashers::FileHashers(std::size_t threads) : threads_(std::max<std::size_t>(1, threads)) {}
+
+// A start from a current cache delivers nothing: the threads begin with the first delivery.
+void FileHashers::startThreads() {
+  while (workers_.size() < threads_) {
     auto worker = std::make_unique<RunningHash::Worker>();
     worker->thread = std::jthread([this, w = worker.get()](std::stop_token stop) { run(*w, stop); });
     workers_.push_back(std::move(worker));
@@ -70,6 +73,7 @@ FileHashers::~FileHashers() {
 }
 
 std::unique_ptr<RunningHash> FileHashers::start() {
+  startThreads();
   RunningHash::Worker* least = nullptr;
   std::size_t leastBytes = 0;
   for (auto& worker : workers_) {
@@ -82,6 +86,7 @@ std::unique_ptr<RunningHash> FileHashers::start() {
 }
 
 void FileHashers::expectFiles() {
+  startThreads();
   for (auto& worker : workers_) wakeUp(*worker);
 }
 

@@ -63,6 +63,7 @@ class RunningHash {
 
 class FileHashers {
  public:
+  // The threads start when the first files are expected or started.
   explicit FileHashers(std::size_t threads = 2);
   // Hashes what is queued, then ends the threads.
   ~FileHashers();
@@ -81,9 +82,11 @@ class FileHashers {
     net::ByteView piece;
   };
   void run(RunningHash::Worker& worker, std::stop_token stop);
+  void startThreads();
   static void awaitWork(RunningHash::Worker& worker);
   static void wakeUp(RunningHash::Worker& worker);
 
+  std::size_t threads_;
   std::vector<std::unique_ptr<RunningHash::Worker>> workers_;
 };
 

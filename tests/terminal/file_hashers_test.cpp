@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "net/messages.h"
@@ -102,6 +103,27 @@ TEST(FileHashersTest, SaysWhenAFileIsHashed) {
       EXPECT_TRUE(onThisThread) << "nothing left to hash: called at once";
     }
   }
+}
+
+std::size_t threadsOfThisProcess() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A terminal whose cache is current never delivers: its hashers start no thread
+// until files are expected, then one each, once.
+TEST(FileHashersTest, ThreadsStartWithTheFirstFilesOnly) {
+  const std::size_t before = threadsOfThisProcess();
+  FileHashers hashers(2);
+  EXPECT_EQ(threadsOfThisProcess(), before);
+  hashers.expectFiles();
+  EXPECT_EQ(threadsOfThisProcess(), before + 2);
+  auto hash = hashers.start();
+  EXPECT_EQ(threadsOfThisProcess(), before + 2);
+  const net::Bytes bytes = bytesOf(3, 5000);
+  hash->add(bytes);
+  EXPECT_EQ(hash->digest(), net::sha256Of(bytes));
 }
 
 // A file given up on while its pieces are queued waits for its thread before
