@@ -1,5 +1,5 @@
 # What the two Debian packages hold, and how CPack makes them (`./run package`).
-#   drawmaster       the terminal and its platform library, desktop entry, icon
+#   drawmaster       the terminal, its platform and session libraries, desktop entry, icon
 #   drawmaster-host  the host, its modules, the signed client bundle, the
 #                    systemd unit, its system user and its default config
 # Both keep their programs in /usr/lib/drawmaster, so each finds what it loads
@@ -19,6 +19,7 @@ endfunction()
 
 set_target_properties(drawmaster PROPERTIES INSTALL_RPATH "\$ORIGIN/../lib")
 install(TARGETS drawmaster RUNTIME DESTINATION ${DM_PRIVATE_DIR}/bin COMPONENT terminal)
+install(TARGETS drawmaster_link LIBRARY DESTINATION ${DM_PRIVATE_DIR}/lib COMPONENT terminal)
 install(TARGETS dmplatform LIBRARY DESTINATION ${DM_PRIVATE_DIR}/lib COMPONENT terminal NAMELINK_SKIP)
 dm_install_link(games drawmaster terminal)
 

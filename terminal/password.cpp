@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-
-#include <sodium.h>
+#include <cstring>
 
 namespace dm::term {
 
 void wipe(std::string& secret) {
-  if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+  if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size());
   secret.clear();
 }
 

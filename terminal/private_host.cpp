@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,6 @@
 #include <fstream>
 #include <thread>
 #include <vector>
-
-#include <sodium.h>
 
 #include "net/sha256.h"
 #include "platform/settings/folders.h"
@@ -72,12 +71,14 @@ std::string lastLogLine(const std::string& path) {
   return last.empty() ? "see " + path : last;
 }
 
+// The kernel's generator (no libsodium: this runs before the link library is
+// loaded); a request this small is never cut short once the pool is ready.
+// Empty when the kernel gives none.
 std::string randomToken() {
-  net::initSodium();
   std::uint8_t bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return "";
   std::string token = net::toHex(net::ByteView(bytes, sizeof bytes));
-  sodium_memzero(bytes, sizeof bytes);
+  ::explicit_bzero(bytes, sizeof bytes);
   return token;
 }
 
@@ -97,7 +98,7 @@ std::optional<std::string> writeTokenFile(const std::string& token, const std::s
   std::string text = token + "\n" + handle + "\n";
   bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   if (fd >= 0) ::close(fd);
-  sodium_memzero(text.data(), text.size());
+  ::explicit_bzero(text.data(), text.size());
   if (!ok) {
     error = "cannot write the one-time token file in " + std::string(dir.data());
     return std::nullopt;
@@ -212,6 +213,11 @@ bool PrivateHost::start(std::string& error) {
     return false;
   }
   token_ = randomToken();
+  if (token_.empty()) {
+    ::close(logFd);
+    error = std::string("cannot make the private host's token: ") + std::strerror(errno);
+    return false;
+  }
   auto tokenFile = writeTokenFile(token_, handle_, error);
   if (!tokenFile) {
     ::close(logFd);
@@ -242,7 +248,7 @@ bool PrivateHost::start(std::string& error) {
 PrivateHost::~PrivateHost() {
   keeper_.request_stop();
   keeper_.join();
-  if (!token_.empty()) sodium_memzero(token_.data(), token_.size());
+  if (!token_.empty()) ::explicit_bzero(token_.data(), token_.size());
 }
 
 void PrivateHost::stop() {

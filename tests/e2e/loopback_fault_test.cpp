@@ -266,6 +266,52 @@ TEST(TerminalCommandLine, VersionComesFromTheProjectAndTheTestHookIsNotInTheHelp
   EXPECT_NE(out.find("--user NAME"), std::string::npos) << out;
 }
 
+struct LibraryCase {
+  const char* name;
+  const char* library;  // what lies beside the program in the library's place; nullptr for nothing
+  const char* reason;   // a part of the loader's reason
+};
+
+class SessionLibraryTest : public ::testing::TestWithParam<LibraryCase> {};
+
+// A copy of the program in a folder of its own finds its session library
+// there, as the installed one does in its private library folder.
+TEST_P(SessionLibraryTest, MissingOrBrokenIsOneLineAndExitOne) {
+  LoopbackWorld world;
+  world.writePasswordFile("alice");
+  const fs::path bin = world.root() / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(DM_TERMINAL_PROGRAM, bin / "drawmaster");
+  const std::string library = GetParam().library ? GetParam().library : "";
+  if (library == "text") {
+    std::ofstream(bin / "libdrawmaster-link.so") << "not a library\n";
+  } else if (!library.empty()) {
+    fs::copy_file(library, bin / "libdrawmaster-link.so");
+  }
+  std::string err;
+  EXPECT_EQ(world.run({(bin / "drawmaster").string(), "connect", "127.0.0.1:1", "--user", "alice", "--password-file",
+                       world.passwordFile("alice")},
+                      "alice", nullptr, &err),
+            1)
+      << err;
+  auto lines = linesOf(err);
+  ASSERT_EQ(lines.size(), 1u) << err;
+  EXPECT_NE(lines[0].find("drawmaster: cannot load the terminal's session library libdrawmaster-link.so ("),
+            std::string::npos)
+      << err;
+  EXPECT_NE(lines[0].find(GetParam().reason), std::string::npos) << err;
+  EXPECT_NE(lines[0].find("): reinstall drawmaster"), std::string::npos) << err;
+}
+
+const LibraryCase kLibraries[] = {
+    {"Missing", nullptr, "No such file"},
+    {"NotALibrary", "text", "libdrawmaster-link.so"},
+    {"WithoutTheEntryPoint", DM_PLATFORM_LIBRARY, "dm_term_run_link"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Libraries, SessionLibraryTest, ::testing::ValuesIn(kLibraries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Errors, TerminalErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
