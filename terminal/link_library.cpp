@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
+#include "platform/settings/folders.h"
 #include "terminal/log_line.h"
 
 namespace dm::term {
@@ -9,12 +12,16 @@ namespace dm::term {
 int runLinked(LinkStart& start) {
   // Global: the client module, which the library loads, resolves the Term*
   // services there. The library stays loaded until the program ends.
-  void* handle = ::dlopen(kLinkLibrary, RTLD_NOW | RTLD_GLOBAL);
+  // A path, not a name on the search path: a sanitizer's dlopen would search
+  // its own runtime's path instead of the program's.
+  const std::string path =
+      (std::filesystem::path(dm::cfg::programFolder()) / ".." / "lib" / kLinkLibrary).lexically_normal().string();
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
   auto entry = handle ? reinterpret_cast<LinkEntry>(::dlsym(handle, kLinkEntry)) : nullptr;
   if (!entry) {
     const char* why = ::dlerror();
-    logLine(std::string("cannot load the terminal's session library ") + kLinkLibrary + " (" +
-            (why ? why : "no reason given") + "): reinstall drawmaster");
+    logLine("cannot load the terminal's session library " + path + " (" + (why ? why : "no reason given") +
+            "): reinstall drawmaster");
     return 1;
   }
   return entry(&start);

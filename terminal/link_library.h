@@ -31,8 +31,8 @@ struct LinkStart {
   std::unique_ptr<PrivateHost> host;
 };
 
-// The library is looked for on the program's own library path (RUNPATH): the
-// package's private library folder, or the build folder beside the program.
+// Looked for in ../lib from the program's own folder: the package's private
+// library folder when installed, the build tree's lib folder in the build tree.
 inline constexpr const char* kLinkLibrary = "libdrawmaster-link.so";
 inline constexpr const char* kLinkEntry = "dm_term_run_link";
 using LinkEntry = int (*)(LinkStart*);

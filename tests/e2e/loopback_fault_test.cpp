@@ -274,19 +274,21 @@ struct LibraryCase {
 
 class SessionLibraryTest : public ::testing::TestWithParam<LibraryCase> {};
 
-// A copy of the program in a folder of its own finds its session library
-// there, as the installed one does in its private library folder.
+// A copy of the program in a folder of its own looks for its session library
+// in ../lib from there, as the installed one does in its private library folder.
 TEST_P(SessionLibraryTest, MissingOrBrokenIsOneLineAndExitOne) {
   LoopbackWorld world;
   world.writePasswordFile("alice");
   const fs::path bin = world.root() / "bin";
+  const fs::path lib = world.root() / "lib";
   fs::create_directories(bin);
+  fs::create_directories(lib);
   fs::copy_file(DM_TERMINAL_PROGRAM, bin / "drawmaster");
   const std::string library = GetParam().library ? GetParam().library : "";
   if (library == "text") {
-    std::ofstream(bin / "libdrawmaster-link.so") << "not a library\n";
+    std::ofstream(lib / "libdrawmaster-link.so") << std::string(200, '#') << " not a library\n";
   } else if (!library.empty()) {
-    fs::copy_file(library, bin / "libdrawmaster-link.so");
+    fs::copy_file(library, lib / "libdrawmaster-link.so");
   }
   std::string err;
   EXPECT_EQ(world.run({(bin / "drawmaster").string(), "connect", "127.0.0.1:1", "--user", "alice", "--password-file",
@@ -296,8 +298,8 @@ TEST_P(SessionLibraryTest, MissingOrBrokenIsOneLineAndExitOne) {
       << err;
   auto lines = linesOf(err);
   ASSERT_EQ(lines.size(), 1u) << err;
-  EXPECT_NE(lines[0].find("drawmaster: cannot load the terminal's session library libdrawmaster-link.so ("),
-            std::string::npos)
+  const std::string path = (fs::canonical(lib) / "libdrawmaster-link.so").string();
+  EXPECT_NE(lines[0].find("drawmaster: cannot load the terminal's session library " + path + " ("), std::string::npos)
       << err;
   EXPECT_NE(lines[0].find(GetParam().reason), std::string::npos) << err;
   EXPECT_NE(lines[0].find("): reinstall drawmaster"), std::string::npos) << err;
@@ -305,7 +307,7 @@ TEST_P(SessionLibraryTest, MissingOrBrokenIsOneLineAndExitOne) {
 
 const LibraryCase kLibraries[] = {
     {"Missing", nullptr, "No such file"},
-    {"NotALibrary", "text", "libdrawmaster-link.so"},
+    {"NotALibrary", "text", "invalid ELF header"},
     {"WithoutTheEntryPoint", DM_PLATFORM_LIBRARY, "dm_term_run_link"},
 };
 
