@@ -40,6 +40,11 @@ help=$("$host" serve --help) || fail "drawmaster-host serve --help failed"
 grep -q -- '--metrics ADDRESS' <<<"$help" || fail "drawmaster-host serve --help lacks --metrics"
 help=$("$terminal" --help) || fail "drawmaster --help failed"
 grep -q 'drawmaster connect' <<<"$help" || fail "drawmaster --help lacks connect"
+# The terminal's session library (loaded once its window is up) is where the
+# program looks for it: the line about the missing password file comes from it.
+out=$(DM_UI_BACKEND=headless "$terminal" connect 127.0.0.1:1 --user alice --password-file "$work/none" 2>&1) &&
+  fail "drawmaster connect with no password file succeeded"
+grep -q 'cannot read the password file' <<<"$out" || fail "the unpacked drawmaster did not run its session library: $out"
 
 for page in man1/drawmaster.1.gz man8/drawmaster-host.8.gz; do
   text=$(MANWIDTH=80 man -l "$root/usr/share/man/$page" 2>"$work/man.err") || fail "man -l $page failed"
