@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -29,8 +30,10 @@ std::string readAll(const std::string& command) {
 
 // Runs the program with `arguments` (shell words) and collects both streams.
 Outcome run(const std::string& arguments) {
-  const std::string errFile =
-      ::testing::TempDir() + "analyze_err_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // The process id keeps two runs of this test at once (two build trees) out of each other's file.
+  const std::string errFile = ::testing::TempDir() + "analyze_err_" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                              std::to_string(::getpid());
   Outcome outcome;
   const std::string command = std::string(DM_ANALYZE_PROGRAM) + " " + arguments + " 2>" + errFile;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
