@@ -250,9 +250,7 @@ TEST(FakeHostGameTest, HostEndingTheGameWhileItsExitBoxIsOpenEndsItCleanly) {
   FakeHost host([](FakePeer& peer) {
     constexpr std::uint32_t kInst = 4;
     if (!peer.greetAndLogIn() || !peer.deliverAndStart(kInst)) return;
-    // smOpen goes unanswered: an smOpenAck that reached the terminal after the
-    // Exit click would replace the pending score, and the script cannot wait
-    // for it, so the test would race the loopback link.
+    // smOpen goes unanswered: the game plays and sends its score without the answer.
     while (auto data = peer.expect<net::PlugData>()) {
       PlugMessageReader reader(data->message.data(), static_cast<std::uint16_t>(data->message.size()));
       if (reader.code() == smScore) {
